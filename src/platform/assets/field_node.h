@@ -1,0 +1,43 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+
+namespace engine {
+
+// A field's value as the scenario runner and the trace see it: a plain value, a reference to an
+// object (possibly a component on it), or a list of either.
+struct FieldNode {
+    enum class Kind { Value, Object, List };
+
+    Kind kind = Kind::Value;
+    nlohmann::json value;       // Value: number, bool, string, or [x, y, z]
+    Ref<GameObject> object;     // Object: the object (empty for an empty reference)
+    Ref<Component> component;   // Object: the component the field holds, if it holds one
+    std::vector<FieldNode> items;
+
+    static FieldNode Of(nlohmann::json v) {
+        FieldNode n;
+        n.value = std::move(v);
+        return n;
+    }
+    static FieldNode OfObject(GameObject* o, Component* c = nullptr) {
+        FieldNode n;
+        n.kind = Kind::Object;
+        n.object = Ref<GameObject>(o);
+        n.component = Ref<Component>(c);
+        return n;
+    }
+    static FieldNode OfList(std::vector<FieldNode> items) {
+        FieldNode n;
+        n.kind = Kind::List;
+        n.items = std::move(items);
+        return n;
+    }
+};
+
+}  // namespace engine

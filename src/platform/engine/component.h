@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/engine/ref.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+class Sequence;
+
+// Behaviour attached to a GameObject. The engine calls the hooks in the order written in
+// docs/frame.md; a component only receives Update and friends while it is enabled and its
+// object is active in the hierarchy.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Lifecycle and event hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(Collision&) {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnGUI() {}
+
+    // Runs a timed sequence under this component: its first steps run at once, the rest as its
+    // waits end. It stops when this component is destroyed or its object is deactivated.
+    void StartSequence(Sequence sequence);
+    void StopAllSequences();
+
+    // Delayed calls of a registered operation by name, in scaled time.
+    void Invoke(const std::string& operation, float delaySeconds);
+    bool IsInvoking(const std::string& operation) const;
+    void CancelInvoke(const std::string& operation);
+    void CancelInvoke();
+
+    // The registered type name ("VRO_PlayUI"), or the C++ name for unregistered types.
+    std::string TypeName() const;
+
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class Scene;
+    void RunAwake();
+    void SetLive(bool live);  // calls OnEnable/OnDisable on a change
+    void RunStart();
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;
+    size_t engineIndex_ = 0;  // slot in the engine's update list
+};
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "platform/engine/transform.h"
+
+#include <algorithm>
+
+#include "platform/engine/game_object.h"
+
+namespace engine {
+
+namespace {
+Mat4 Compose(const Vec3& p, const Quat& q, const Vec3& s) {
+    Mat4 m = glm::mat4_cast(q);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = glm::vec4(p, 1.0f);
+    return m;
+}
+}  // namespace
+
+void Transform::MarkDirty() {
+    if (dirty_) return;  // children of a dirty transform are dirty already
+    dirty_ = true;
+    for (Transform* child : children_) child->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+Vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
+void Transform::SetLocalEulerAngles(const Vec3& d) { SetLocalRotation(QuatFromEuler(d)); }
+
+const Mat4& Transform::localToWorld() const {
+    if (dirty_) {
+        Mat4 local = Compose(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->localToWorld() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+Quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+Vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
+Vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    SetLocalPosition(parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f))
+                             : p);
+}
+void Transform::SetRotation(const Quat& q) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+void Transform::SetEulerAngles(const Vec3& d) { SetRotation(QuatFromEuler(d)); }
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vec3 Transform::forward() const { return rotation() * kForward; }
+Vec3 Transform::right() const { return rotation() * kRight; }
+Vec3 Transform::up() const { return rotation() * kUp; }
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * glm::vec4(local, 1.0f));
+}
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+}
+Vec3 Transform::TransformDirection(const Vec3& local) const { return rotation() * local; }
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+    const Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    SetRotation(LookRotation(dir, worldUp));
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    if (glm::length(axis) < 1e-6f) return;
+    const Quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    SetPosition(point + turn * (position() - point));
+    SetRotation(turn * rotation());
+}
+
+bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return true;
+    if (parent && (parent == this || parent->IsChildOf(*this))) return false;
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    dirty_ = false;
+    MarkDirty();
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
+        SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                       ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z});
+    }
+    owner_.OnParentChanged();
+    return true;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : current->children_) {
+            if (child->owner_.name() == name) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+}  // namespace engine
