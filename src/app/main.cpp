@@ -1,1 +1,83 @@
-int main() { return 0; }
+// The game binary. There is no window front-end yet, so every run is headless: the game starts
+// at its first scene and runs at a fixed frame time, driven by a scenario script or until it
+// quits. Standard output carries only a script's `print` lines, for tools that parse them.
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "platform/automation/headless_run.h"
+#include "platform/automation/script_parser.h"
+#include "platform/host/game_host.h"
+
+namespace {
+
+std::string Footer() {
+    return "Without --script the game runs from its first scene until it quits, or for --seconds\n"
+           "of simulated real time. Exit status: 0 passed, 1 an expectation failed, 2 bad input.\n"
+           "\nScript commands (one a line, # starts a comment; see docs/automation.md):\n" +
+           engine::ScriptCommandHelp();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"stuntdrive: a stunt-driving game", "stuntdrive"};
+    bool headless = false;
+    std::string dataDir, script, trace, date;
+    std::uint32_t seed = 0;
+    double seconds = 0;
+
+    app.add_flag("--headless", headless, "run without a window, at a fixed frame time of 1/60 s");
+    app.add_option("--data-dir", dataDir,
+                   "folder for the progress store and analytics (default: " +
+                       engine::GameHost::DefaultDataDir().string() + ")")
+        ->type_name("DIR");
+    app.add_option("--script", script, "run a scenario script and exit with its result")
+        ->type_name("FILE");
+    app.add_option("--trace", trace, "write what happens as JSON lines to FILE")->type_name("FILE");
+    app.add_option("--seed", seed, "seed of the game's random source")->type_name("N");
+    app.add_option("--date", date, "the device's local date")->type_name("YYYY-MM-DD");
+    CLI::Option* secondsOption =
+        app.add_option("--seconds", seconds, "without a script: stop after S seconds")
+            ->type_name("S");
+    app.set_version_flag("--version", std::string("stuntdrive ") + STUNTDRIVE_VERSION);
+    app.footer(Footer());
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {  // --help, --version
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return engine::kRunUsage;
+    }
+
+    engine::HeadlessOptions options;
+    options.dataDir = dataDir;
+    if (!script.empty()) options.script = script;
+    if (!trace.empty()) options.trace = trace;
+    options.seed = seed;
+    if (!date.empty()) {
+        options.date = engine::LocalDate::Parse(date);
+        if (!options.date) {
+            std::cerr << "stuntdrive: --date " << date
+                      << " is not a date: expected YYYY-MM-DD, a real day\n";
+            return engine::kRunUsage;
+        }
+    }
+    if (*secondsOption) {
+        if (!(seconds >= 0) || !std::isfinite(seconds)) {
+            std::cerr << "stuntdrive: --seconds " << seconds << " must be 0 or more\n";
+            return engine::kRunUsage;
+        }
+        if (options.script) std::cerr << "stuntdrive: --seconds is ignored with --script\n";
+        options.seconds = seconds;
+    }
+    if (!headless) std::cerr << "stuntdrive: there is no window front-end yet; running headless\n";
+
+    return engine::RunHeadless(options, std::cout, std::cerr);
+}

@@ -2,6 +2,8 @@
 
 namespace keys {
 
-std::string OwnedCar(int carIndex) { return "ch" + std::to_string(carIndex); }
+std::string OwnedCar(int carIndex) {
+    return "ch" + std::to_string(carIndex);
+}
 
 }  // namespace keys

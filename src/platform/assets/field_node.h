@@ -15,9 +15,9 @@ struct FieldNode {
     enum class Kind { Value, Object, List };
 
     Kind kind = Kind::Value;
-    nlohmann::json value;       // Value: number, bool, string, or [x, y, z]
-    Ref<GameObject> object;     // Object: the object (empty for an empty reference)
-    Ref<Component> component;   // Object: the component the field holds, if it holds one
+    nlohmann::json value;      // Value: number, bool, string, or [x, y, z]
+    Ref<GameObject> object;    // Object: the object (empty for an empty reference)
+    Ref<Component> component;  // Object: the component the field holds, if it holds one
     std::vector<FieldNode> items;
 
     static FieldNode Of(nlohmann::json v) {

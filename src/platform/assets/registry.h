@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -29,7 +29,7 @@ struct DataError : std::runtime_error {
 // Turns a reference written in a data file into an object: {"ref": "path"} inside the file
 // being read, {"scene": "path"} in the running scene. null is an empty reference.
 class ReferenceResolver {
-public:
+  public:
     virtual ~ReferenceResolver() = default;
     virtual GameObject* ResolveObject(const nlohmann::json& reference) = 0;
 };
@@ -60,8 +60,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static void Read(const nlohmann::json& v, T& out, ReferenceResolver&) {
         if (v.is_number_integer()) {
             out = v.get<T>();
-        } else if (v.is_number_float() && v.get<double>() == static_cast<double>(
-                                                                 static_cast<T>(v.get<double>()))) {
+        } else if (v.is_number_float() &&
+                   v.get<double>() == static_cast<double>(static_cast<T>(v.get<double>()))) {
             out = static_cast<T>(v.get<double>());
         } else {
             detail::Expected("an integer", v);
@@ -239,7 +239,7 @@ struct FieldCodec<std::array<T, N>> {
 // ---------------------------------------------------------------- descriptors
 
 class FieldInfo {
-public:
+  public:
     FieldInfo(std::string name, bool isStatic) : name_(std::move(name)), static_(isStatic) {}
     virtual ~FieldInfo() = default;
     const std::string& name() const { return name_; }
@@ -248,13 +248,13 @@ public:
     virtual FieldNode Get(const Component* self) const = 0;
     virtual void Set(Component* self, const nlohmann::json& value, ReferenceResolver& r) const = 0;
 
-private:
+  private:
     std::string name_;
     bool static_;
 };
 
 class OperationInfo {
-public:
+  public:
     explicit OperationInfo(std::string name) : name_(std::move(name)) {}
     virtual ~OperationInfo() = default;
     const std::string& name() const { return name_; }
@@ -263,17 +263,19 @@ public:
     // Throws DataError when the argument does not fit.
     virtual void Call(Component& self, const nlohmann::json& argument) const = 0;
 
-private:
+  private:
     std::string name_;
 };
 
 class TypeDescriptor {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     using InstanceTest = std::function<bool(const Component&)>;
 
     TypeDescriptor(std::string name, std::type_index type, Factory factory, InstanceTest test)
-        : name_(std::move(name)), type_(type), factory_(std::move(factory)),
+        : name_(std::move(name)),
+          type_(type),
+          factory_(std::move(factory)),
           isInstance_(std::move(test)) {}
 
     const std::string& name() const { return name_; }
@@ -295,7 +297,7 @@ public:
     void SetBase(std::type_index base) { base_ = base; }
     const TypeDescriptor* base() const;
 
-private:
+  private:
     std::string name_;
     std::type_index type_;
     Factory factory_;
@@ -308,14 +310,14 @@ private:
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& Global();
     TypeDescriptor& Add(std::unique_ptr<TypeDescriptor> descriptor);
     const TypeDescriptor* Find(const std::string& name) const;
     const TypeDescriptor* Find(std::type_index type) const;
     std::vector<const TypeDescriptor*> All() const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeDescriptor>> types_;
     std::unordered_map<std::string, TypeDescriptor*> byName_;
     std::unordered_map<std::type_index, TypeDescriptor*> byType_;
@@ -327,7 +329,7 @@ namespace detail {
 
 template <class T, class M, class C>
 class MemberField final : public FieldInfo {
-public:
+  public:
     MemberField(std::string name, M C::*member) : FieldInfo(std::move(name), false), m_(member) {}
     FieldNode Get(const Component* self) const override {
         return FieldCodec<M>::Node(static_cast<const T*>(self)->*m_);
@@ -336,20 +338,20 @@ public:
         FieldCodec<M>::Read(v, static_cast<T*>(self)->*m_, r);
     }
 
-private:
+  private:
     M C::*m_;
 };
 
 template <class V>
 class StaticField final : public FieldInfo {
-public:
+  public:
     StaticField(std::string name, V* variable) : FieldInfo(std::move(name), true), v_(variable) {}
     FieldNode Get(const Component*) const override { return FieldCodec<V>::Node(*v_); }
     void Set(Component*, const nlohmann::json& v, ReferenceResolver& r) const override {
         FieldCodec<V>::Read(v, *v_, r);
     }
 
-private:
+  private:
     V* v_;
 };
 
@@ -370,17 +372,22 @@ std::remove_cvref_t<A> ConvertArgument(const nlohmann::json& v) {
         if (v.is_string()) return v.get<std::string>();
         Expected("a string", v);
     } else {
-        static_assert(kAlwaysFalse<A>, "operations take no argument or one int, float, bool or string");
+        static_assert(kAlwaysFalse<A>,
+                      "operations take no argument or one int, float, bool or string");
     }
 }
 
 template <class A>
 constexpr const char* ArgumentKind() {
     using Plain = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<Plain, bool>) return "bool";
-    else if constexpr (std::is_integral_v<Plain> || std::is_enum_v<Plain>) return "int";
-    else if constexpr (std::is_floating_point_v<Plain>) return "float";
-    else return "string";
+    if constexpr (std::is_same_v<Plain, bool>)
+        return "bool";
+    else if constexpr (std::is_integral_v<Plain> || std::is_enum_v<Plain>)
+        return "int";
+    else if constexpr (std::is_floating_point_v<Plain>)
+        return "float";
+    else
+        return "string";
 }
 
 template <class T, class Fn>
@@ -390,11 +397,13 @@ template <class T, class R, class C, class... A>
 class MemberOperation<T, R (C::*)(A...)> final : public OperationInfo {
     static_assert(sizeof...(A) <= 1, "operations take no argument or one");
 
-public:
+  public:
     MemberOperation(std::string name, R (C::*fn)(A...)) : OperationInfo(std::move(name)), fn_(fn) {}
     const char* argumentKind() const override {
-        if constexpr (sizeof...(A) == 0) return "";
-        else return ArgumentKind<A...>();
+        if constexpr (sizeof...(A) == 0)
+            return "";
+        else
+            return ArgumentKind<A...>();
     }
     void Call(Component& self, const nlohmann::json& arg) const override {
         T& target = static_cast<T&>(self);
@@ -407,7 +416,7 @@ public:
         }
     }
 
-private:
+  private:
     R (C::*fn_)(A...);
 };
 
@@ -415,7 +424,7 @@ private:
 
 template <class T>
 class TypeInfo {
-public:
+  public:
     explicit TypeInfo(TypeDescriptor& d) : d_(d) {}
 
     template <class M, class C>
@@ -443,7 +452,7 @@ public:
     }
     TypeDescriptor& descriptor() { return d_; }
 
-private:
+  private:
     TypeDescriptor& d_;
 };
 
@@ -465,8 +474,8 @@ TypeDescriptor& RegisterType(const std::string& name, void (*describe)(TypeInfo<
 
 // Registers a component type from a static initialiser in its .cpp:
 //   STUNTDRIVE_REGISTER_COMPONENT(VRO_PlayUI, [](engine::TypeInfo<VRO_PlayUI>& t) { ... });
-#define STUNTDRIVE_REGISTER_COMPONENT(Type, ...)                                              \
-    static const ::engine::TypeDescriptor& stuntdrive_registration_##Type =                   \
+#define STUNTDRIVE_REGISTER_COMPONENT(Type, ...)                            \
+    static const ::engine::TypeDescriptor& stuntdrive_registration_##Type = \
         ::engine::RegisterType<Type>(#Type, +(__VA_ARGS__))
 
 }  // namespace engine

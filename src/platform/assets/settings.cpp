@@ -35,6 +35,8 @@ void Settings::Load(const std::filesystem::path& assetsDir, const std::filesyste
     if (!dataDir.empty() && ReadJsonFile(dataDir / "settings.json", local, log)) Merge(local);
 }
 
-void Settings::Merge(const nlohmann::json& patch) { data_.merge_patch(patch); }
+void Settings::Merge(const nlohmann::json& patch) {
+    data_.merge_patch(patch);
+}
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 // it (an object member at a time), so a device or a test can change one value and keep the rest.
 // Ad-unit ids, links and SDK stand-in behaviour live here, never in code.
 class Settings {
-public:
+  public:
     // A missing override file is normal; a broken one is logged and ignored.
     void Load(const std::filesystem::path& assetsDir, const std::filesystem::path& dataDir,
               Log& log);
@@ -31,7 +31,7 @@ public:
     }
     const nlohmann::json& data() const { return data_; }
 
-private:
+  private:
     nlohmann::json data_ = nlohmann::json::object();
 };
 

@@ -4,7 +4,11 @@
 
 namespace engine {
 
-float AudioListener::volume() { return Engine::Current().masterVolume(); }
-void AudioListener::SetVolume(float volume) { Engine::Current().SetMasterVolume(volume); }
+float AudioListener::volume() {
+    return Engine::Current().masterVolume();
+}
+void AudioListener::SetVolume(float volume) {
+    Engine::Current().SetMasterVolume(volume);
+}
 
 }  // namespace engine

@@ -9,7 +9,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy();
@@ -43,7 +45,9 @@ void Component::RunStart() {
 void Component::StartSequence(Sequence sequence) {
     owner_->scene().engine().StartSequence(*this, std::move(sequence));
 }
-void Component::StopAllSequences() { owner_->scene().engine().StopSequences(*this); }
+void Component::StopAllSequences() {
+    owner_->scene().engine().StopSequences(*this);
+}
 
 void Component::Invoke(const std::string& operation, float delaySeconds) {
     owner_->scene().engine().Invoke(*this, operation, delaySeconds);
@@ -54,7 +58,9 @@ bool Component::IsInvoking(const std::string& operation) const {
 void Component::CancelInvoke(const std::string& operation) {
     owner_->scene().engine().CancelInvoke(*this, &operation);
 }
-void Component::CancelInvoke() { owner_->scene().engine().CancelInvoke(*this, nullptr); }
+void Component::CancelInvoke() {
+    owner_->scene().engine().CancelInvoke(*this, nullptr);
+}
 
 std::string Component::TypeName() const {
     if (const TypeDescriptor* d = TypeRegistry::Global().Find(typeid(*this))) return d->name();

@@ -17,7 +17,7 @@ class Sequence;
 // docs/frame.md; a component only receives Update and friends while it is enabled and its
 // object is active in the hierarchy.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -60,7 +60,7 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend class Scene;

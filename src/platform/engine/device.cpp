@@ -20,7 +20,9 @@ extern char** environ;
 namespace engine {
 
 namespace {
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
@@ -37,6 +39,9 @@ std::optional<LocalDate> LocalDate::Parse(const std::string& text) {
     int y = 0, m = 0, d = 0;
     char tail = 0;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    // Digits only: sscanf alone would also take signs and spaces ("2023-+6- 1").
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
     if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return std::nullopt;
     return LocalDate{y, m, d};
@@ -96,8 +101,8 @@ bool DeviceServices::IsOpenableUrl(const std::string& url) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     };
-    const bool scheme = (url.size() > 7 && lower(7) == "http://") ||
-                        (url.size() > 8 && lower(8) == "https://");
+    const bool scheme =
+        (url.size() > 7 && lower(7) == "http://") || (url.size() > 8 && lower(8) == "https://");
     if (!scheme) return false;
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters
@@ -108,8 +113,7 @@ bool DeviceServices::OpenURL(const std::string& url) {
     if (!IsOpenableUrl(url)) return false;
     if (opener_) return opener_(url);
     // The link is one argument of the desktop's opener; no shell ever sees it.
-    std::vector<char*> argv{const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()),
-                            nullptr};
+    std::vector<char*> argv{const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
     // Reaped off the main thread, so the frame never waits on the desktop.

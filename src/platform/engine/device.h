@@ -12,7 +12,7 @@ struct LocalDate {
     int month = 1;  // 1 to 12
     int day = 1;    // 1 to 31
 
-    int DayOfYear() const;  // 1 to 366
+    int DayOfYear() const;                                           // 1 to 366
     static std::optional<LocalDate> Parse(const std::string& text);  // "YYYY-MM-DD", checked
     std::string ToString() const;
     bool operator==(const LocalDate&) const = default;
@@ -26,7 +26,7 @@ struct ScreenSize {
 // What the game asks of the device it runs on. Every answer can be chosen from outside, so that
 // tests and scenario scripts decide the date, the network and the memory.
 class DeviceServices {
-public:
+  public:
     using UrlOpener = std::function<bool(const std::string& url)>;
 
     LocalDate Today() const;
@@ -54,7 +54,7 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-private:
+  private:
     std::optional<LocalDate> date_;
     std::optional<int> memoryMB_;
     std::atomic<int> network_{-1};  // -1 ask the system, 0 off, 1 on

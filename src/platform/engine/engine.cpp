@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/assets/registry.h"
@@ -13,7 +14,13 @@ Engine* Engine::current_ = nullptr;
 
 namespace {
 Engine* previousEngine = nullptr;
+
+// Lengths reach the engine as floats from game code (0.1f is a hair above 0.1) and frame times
+// add up in double, so a wait or delay may end this much early. It is far below any frame.
+double ClockSlack(double length) {
+    return 1e-9 + std::abs(length) * 1e-6;
 }
+}  // namespace
 
 Engine::Engine(Options options) : options_(std::move(options)), random_(options_.seed) {
     previousEngine = current_;
@@ -44,6 +51,7 @@ Engine::~Engine() {
     for (auto& running : sequences_) running.root->stopped = true;
     SweepSequences();
     RunContinuations();  // while shutting down, waiting frames are destroyed, not resumed
+    FreeWaitingCoroutines();
     activeScene_.reset();
     persistentScene_.reset();
     services_.clear();
@@ -55,7 +63,9 @@ Engine& Engine::Current() {
     if (!current_) throw std::logic_error("no engine is running");
     return *current_;
 }
-Engine* Engine::TryCurrent() { return current_; }
+Engine* Engine::TryCurrent() {
+    return current_;
+}
 
 ProgressStore& Engine::store() {
     if (!store_) throw std::logic_error("this engine runs without a progress store");
@@ -221,6 +231,7 @@ Scene& Engine::CreateEmptyScene(const std::string& name) {
         SweepSequences();
     }
     activeScene_ = std::make_unique<Scene>(*this, name, -1);
+    ++sceneGeneration_;
     CompactComponents();
     return *activeScene_;
 }
@@ -287,11 +298,14 @@ bool Engine::LoadScene(int buildIndex) {
     if (activeScene_) {
         UnloadScene(*activeScene_);
         SweepSequences();
-        pendingObjectDestroys_.clear();
+        // What the old scene's OnDestroy asked for goes now, like any end-of-frame destroy;
+        // the old scene's own objects are already cut loose and are skipped.
+        FlushDestroys();
         activeScene_.reset();
         CompactComponents();
     }
     activeScene_ = std::make_unique<Scene>(*this, entry.name, buildIndex);
+    ++sceneGeneration_;
     if (trace_.active()) trace_.Emit("scene", {{"name", entry.name}, {"index", buildIndex}});
     if (!prepared->Build(*activeScene_, error)) {
         log_.Error("Scene '" + entry.name + "' was loaded incompletely: " + error);
@@ -305,8 +319,8 @@ bool Engine::LoadScene(int buildIndex) {
 void Engine::StartSequence(Component& owner, Sequence sequence) {
     if (!sequence) return;
     if (!owner.gameObject().activeInHierarchy()) {
-        log_.Error("Sequence couldn't be started because the object '" +
-                   owner.gameObject().name() + "' is inactive");
+        log_.Error("Sequence couldn't be started because the object '" + owner.gameObject().name() +
+                   "' is inactive");
         return;
     }
     auto root = std::make_unique<SequenceRoot>();
@@ -344,15 +358,19 @@ void Engine::RunSequences() {
         if (frame <= root->waitFrame) continue;  // a wait never ends in the frame it began
         bool ready = false;
         switch (root->wait) {
-            case SequenceRoot::Wait::NextFrame: ready = true; break;
+            case SequenceRoot::Wait::NextFrame:
+                ready = true;
+                break;
             case SequenceRoot::Wait::Time: {
                 const double now = root->clock == Clock::Scaled ? clocks_.frameTime()
                                                                 : clocks_.realtimeSinceStartup();
-                // A hair of tolerance so that 0.1 s steps end a 0.3 s wait on the third frame.
-                ready = now - root->waitStart + 1e-9 >= root->waitLength;
+                // With slack, 0.1 s steps end a 0.3f wait on the third frame.
+                ready = now - root->waitStart + ClockSlack(root->waitLength) >= root->waitLength;
                 break;
             }
-            case SequenceRoot::Wait::None: ready = false; break;
+            case SequenceRoot::Wait::None:
+                ready = false;
+                break;
         }
         if (!ready) continue;
         root->wait = SequenceRoot::Wait::None;
@@ -374,8 +392,9 @@ void Engine::SweepSequences() {
 // ---------------------------------------------------------------- delayed calls
 
 void Engine::Invoke(Component& target, const std::string& operation, float delay) {
+    const double length = std::max(0.0f, delay);
     delayedCalls_.push_back(
-        {Ref<Component>(&target), operation, clocks_.frameTime() + std::max(0.0f, delay)});
+        {Ref<Component>(&target), operation, clocks_.frameTime() + length - ClockSlack(length)});
 }
 
 bool Engine::IsInvoking(const Component& target, const std::string& operation) const {
@@ -394,14 +413,15 @@ void Engine::RunDelayedCalls() {
     const double now = clocks_.frameTime();
     const size_t count = delayedCalls_.size();
     for (size_t i = 0; i < count && i < delayedCalls_.size(); ++i) {
-        if (delayedCalls_[i].cancelled || now + 1e-9 < delayedCalls_[i].due) continue;
+        if (delayedCalls_[i].cancelled || now < delayedCalls_[i].due) continue;
         delayedCalls_[i].cancelled = true;
         Component* target = delayedCalls_[i].target.get();
         if (!target) continue;
         const std::string operation = delayedCalls_[i].operation;  // the call may grow the list
         const TypeDescriptor* type = TypeRegistry::Global().Find(typeid(*target));
         const OperationInfo* op = type ? type->FindOperation(operation) : nullptr;
-        if (!op) {
+        // A delay has no argument to give, so operations that need one cannot be its target.
+        if (!op || op->argumentKind()[0] != '\0') {
             log_.Error("Trying to Invoke method: " + target->TypeName() + "." + operation +
                        " couldn't be called.");
             continue;
@@ -413,7 +433,32 @@ void Engine::RunDelayedCalls() {
 
 // ---------------------------------------------------------------- task continuations
 
+void Engine::TrackPendingAwait(std::weak_ptr<detail::TaskStateBase> state) {
+    pendingAwaits_.push_back(std::move(state));
+}
+
+void Engine::FreeWaitingCoroutines() {
+    // A coroutine that waits on work nobody will finish is owned by nothing but that wait:
+    // at shutdown it is destroyed here (and whoever awaits it hears of it), not leaked.
+    for (int round = 0; round < 256 && !pendingAwaits_.empty(); ++round) {
+        std::vector<std::weak_ptr<detail::TaskStateBase>> pending;
+        pending.swap(pendingAwaits_);
+        for (auto& weak : pending) {
+            const std::shared_ptr<detail::TaskStateBase> state = weak.lock();
+            if (!state || state->done || !state->continuation) continue;
+            Continuation c = std::move(*state->continuation);
+            state->continuation.reset();
+            if (!c.frameAlive.expired()) c.handle.destroy();
+        }
+        RunContinuations();
+    }
+}
+
 void Engine::RunContinuations() {
+    std::erase_if(pendingAwaits_, [](const std::weak_ptr<detail::TaskStateBase>& weak) {
+        const auto state = weak.lock();
+        return !state || state->done;
+    });
     for (int round = 0; round < 256 && !continuations_.empty(); ++round) {
         std::vector<Continuation> batch;
         batch.swap(continuations_);
@@ -436,6 +481,10 @@ void ScheduleContinuation(Continuation continuation) {
     }
 }
 
+void TrackPendingAwait(const std::shared_ptr<detail::TaskStateBase>& state) {
+    if (Engine* engine = Engine::TryCurrent()) engine->TrackPendingAwait(state);
+}
+
 void ReportUnobservedTaskError(const std::string& message) {
     if (Engine* engine = Engine::TryCurrent())
         engine->log().Error("An asynchronous operation failed and nobody awaited it: " + message);
@@ -454,8 +503,12 @@ std::string DescribeException(const std::exception_ptr& error) {
 
 // ---------------------------------------------------------------- game-facing scene loading
 
-void SceneManager::LoadScene(const std::string& name) { Engine::Current().RequestSceneLoad(name); }
-void SceneManager::LoadScene(int buildIndex) { Engine::Current().RequestSceneLoad(buildIndex); }
+void SceneManager::LoadScene(const std::string& name) {
+    Engine::Current().RequestSceneLoad(name);
+}
+void SceneManager::LoadScene(int buildIndex) {
+    Engine::Current().RequestSceneLoad(buildIndex);
+}
 std::string SceneManager::ActiveSceneName() {
     Scene* scene = Engine::Current().activeScene();
     return scene ? scene->name() : std::string();

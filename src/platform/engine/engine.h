@@ -28,11 +28,11 @@ class ProgressStore;
 // A piece of the platform that takes part in the frame (physics, asset streaming, SDK
 // stand-ins). The engine owns its services and calls them at fixed points of the frame.
 class EngineService {
-public:
+  public:
     virtual ~EngineService() = default;
-    virtual void FixedStep(float /*dt*/) {}        // physics: step and deliver contacts
-    virtual void BetweenFrames() {}                 // completions handed to the main thread
-    virtual void Render() {}                        // draw and OnGUI
+    virtual void FixedStep(float /*dt*/) {}  // physics: step and deliver contacts
+    virtual void BetweenFrames() {}          // completions handed to the main thread
+    virtual void Render() {}                 // draw and OnGUI
     virtual void BeforeSceneUnload(Scene& /*scene*/) {}
     // The engine is going away: fail whatever is pending so nothing waits forever.
     virtual void Shutdown() {}
@@ -46,25 +46,23 @@ struct SceneEntry {
 
 // Scene data in two steps, so that a broken file is found before the running scene goes.
 class PreparedScene {
-public:
+  public:
     virtual ~PreparedScene() = default;
     // Creates the scene's objects and runs their Awake/OnEnable.
     virtual bool Build(Scene& scene, std::string& error) = 0;
 };
 class SceneSource {
-public:
+  public:
     virtual ~SceneSource() = default;
     // Reads and checks a scene's data; nothing is created yet.
-    virtual std::unique_ptr<PreparedScene> Prepare(const SceneEntry& entry,
-                                                   std::string& error) = 0;
+    virtual std::unique_ptr<PreparedScene> Prepare(const SceneEntry& entry, std::string& error) = 0;
 };
-
 
 // The engine: objects, the frame loop, clocks, sequences, delayed calls, scenes, the main-thread
 // dispatcher and the device services. One engine runs at a time; game code reaches it through
 // Engine::Current() and the small static facades (Time, Random, Input, SceneManager...).
 class Engine {
-public:
+  public:
     struct Options {
         std::filesystem::path dataDir;    // where progress.db and the analytics file live
         std::filesystem::path assetsDir;  // the game's data files
@@ -124,6 +122,8 @@ public:
     // Loads at once (start-up and tests, outside a frame).
     bool LoadSceneNow(int buildIndex);
     Scene* activeScene() const { return activeScene_.get(); }
+    // Counts scene replacements, so late asynchronous work can tell its scene is gone.
+    std::uint64_t sceneGeneration() const { return sceneGeneration_; }
     Scene& persistentScene() { return *persistentScene_; }
     // The active scene first, then the scene of objects that survive loads.
     std::vector<Scene*> loadedScenes() const;
@@ -148,12 +148,14 @@ public:
     // --- continuations of awaited tasks, resumed between frames ---
     void ScheduleContinuation(Continuation c) { continuations_.push_back(std::move(c)); }
     void RunContinuations();
+    // Awaits still waiting, so that shutdown can free their coroutines.
+    void TrackPendingAwait(std::weak_ptr<detail::TaskStateBase> state);
 
     // --- bookkeeping used by GameObject and Component ---
     void RegisterComponent(Component& component);
     std::uint64_t frameCount() const { return clocks_.frameCount(); }
 
-private:
+  private:
     struct DelayedCall {
         Ref<Component> target;
         std::string operation;
@@ -168,6 +170,7 @@ private:
     void ApplyPendingSceneLoad();
     void SweepSequences();
     void CompactComponents();
+    void FreeWaitingCoroutines();
     void ForgetComponent(Component& component);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
@@ -196,6 +199,7 @@ private:
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
     int pendingSceneLoad_ = -1;
+    std::uint64_t sceneGeneration_ = 0;
 
     std::vector<Component*> components_;  // creation order; null where destroyed
     bool componentsHaveGaps_ = false;
@@ -209,6 +213,7 @@ private:
     std::vector<RunningSequence> sequences_;
     std::vector<DelayedCall> delayedCalls_;
     std::vector<Continuation> continuations_;
+    std::vector<std::weak_ptr<detail::TaskStateBase>> pendingAwaits_;
     bool shuttingDown_ = false;
 
     static Engine* current_;

@@ -37,12 +37,13 @@ std::string GameObject::Path() const {
     return path;
 }
 
-void GameObject::OnParentChanged() { RefreshActiveInHierarchy(); }
+void GameObject::OnParentChanged() {
+    RefreshActiveInHierarchy();
+}
 
 void GameObject::RefreshActiveInHierarchy() {
     const Transform* parent = transform_.parent();
-    const bool now = activeSelf_ &&
-                     (!parent || parent->gameObject().activeInHierarchy());
+    const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     Engine& engine = scene_->engine();
@@ -61,6 +62,21 @@ void GameObject::RefreshActiveInHierarchy() {
     }
     const std::vector<Transform*> children = transform_.children();
     for (Transform* child : children) child->gameObject().RefreshActiveInHierarchy();
+}
+
+void GameObject::SetActiveSelfUnawakened(bool active) {
+    activeSelf_ = active;
+    const std::vector<Transform*> pending{&transform_};
+    std::vector<Transform*> walk = pending;
+    while (!walk.empty()) {
+        Transform* t = walk.back();
+        walk.pop_back();
+        GameObject& o = t->gameObject();
+        const Transform* parent = t->parent();
+        o.activeInHierarchy_ =
+            o.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+        for (Transform* child : t->children()) walk.push_back(child);
+    }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

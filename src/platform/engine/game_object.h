@@ -16,7 +16,7 @@ class Scene;
 // A scene object: a name, a tag, an active flag, a transform and its components.
 // Objects are owned by their scene and created through Scene::CreateObject.
 class GameObject final : public Object {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
@@ -72,10 +72,13 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // For loaders, before any component of the tree has woken: sets the flag and the hierarchy
+    // state below without lifecycle calls.
+    void SetActiveSelfUnawakened(bool active);
     // Runs Awake/OnEnable on components that were attached unawakened.
     void AwakeComponents();
 
-private:
+  private:
     friend class Transform;
     friend class Scene;
     friend class Engine;

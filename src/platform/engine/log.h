@@ -19,7 +19,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(const LogLine&)>;
 
     void Write(LogLevel level, std::string_view text);
@@ -35,7 +35,7 @@ public:
     bool Contains(std::string_view text) const;
     bool Contains(LogLevel level, std::string_view text) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
     std::vector<std::pair<int, Sink>> sinks_;

@@ -19,6 +19,8 @@ float RandomSource::Range(float min, float max) {
 int Random::Range(int min, int maxExclusive) {
     return Engine::Current().random().Range(min, maxExclusive);
 }
-float Random::Range(float min, float max) { return Engine::Current().random().Range(min, max); }
+float Random::Range(float min, float max) {
+    return Engine::Current().random().Range(min, max);
+}
 
 }  // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 
 // The one seedable source of randomness, so a run with the same seed draws the same numbers.
 class RandomSource {
-public:
+  public:
     explicit RandomSource(std::uint32_t seed = 0) : rng_(seed) {}
     void Seed(std::uint32_t seed) { rng_.seed(seed); }
     // An integer in [min, maxExclusive); min itself when the range is empty.
@@ -16,7 +16,7 @@ public:
     float Range(float min, float max);
     float Value() { return Range(0.0f, 1.0f); }
 
-private:
+  private:
     std::mt19937 rng_;
 };
 

@@ -17,7 +17,7 @@ struct HandleSlot {
 // object is destroyed. Handles are main-thread values: the engine destroys objects only there.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object);  // NOLINT: a raw engine object converts to a handle implicitly
@@ -35,13 +35,13 @@ public:
     const std::shared_ptr<HandleSlot>& slot() const { return slot_; }
     void reset() { slot_.reset(); }
 
-private:
+  private:
     std::shared_ptr<HandleSlot> slot_;
 };
 
 // The base of everything that weak handles can point at.
 class Object {
-public:
+  public:
     Object() : slot_(std::make_shared<HandleSlot>(HandleSlot{this})) {}
     virtual ~Object() { slot_->object = nullptr; }
     Object(const Object&) = delete;
@@ -54,11 +54,11 @@ public:
     // Cuts every handle at once (used when destruction begins, before members go away).
     void ReleaseHandles() { slot_->object = nullptr; }
 
-protected:
+  protected:
     bool destroyRequested_ = false;
     friend class Engine;
 
-private:
+  private:
     std::shared_ptr<HandleSlot> slot_;
 };
 

@@ -13,7 +13,7 @@ class Engine;
 
 // One loaded scene: it owns its objects. Objects are destroyed at the end of the frame.
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -40,7 +40,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     std::unique_ptr<GameObject> Release(GameObject& object);

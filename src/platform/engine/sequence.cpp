@@ -36,8 +36,8 @@ void Sequence::promise_type::unhandled_exception() {
     std::string owner = "?";
     if (root && root->owner) owner = root->owner->TypeName();
     if (Engine* e = Engine::TryCurrent())
-        e->log().Error("sequence of " + owner + " failed: " +
-                       DescribeException(std::current_exception()));
+        e->log().Error("sequence of " + owner +
+                       " failed: " + DescribeException(std::current_exception()));
     if (root) root->stopped = true;
 }
 

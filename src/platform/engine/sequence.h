@@ -31,7 +31,7 @@ struct SequenceRoot {
 // A timed sequence: a coroutine that runs under an owner component and waits on the engine's
 // clocks. It may `co_await` another Sequence, which then runs as part of it.
 class Sequence {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -66,7 +66,7 @@ public:
     Handle handle() const { return handle_; }
     explicit operator bool() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -79,14 +79,20 @@ struct WaitForClock {
     void await_resume() const noexcept {}
 };
 
-inline WaitForClock WaitSeconds(double seconds) { return {Clock::Scaled, seconds}; }
-inline WaitForClock WaitRealtime(double seconds) { return {Clock::Real, seconds}; }
+inline WaitForClock WaitSeconds(double seconds) {
+    return {Clock::Scaled, seconds};
+}
+inline WaitForClock WaitRealtime(double seconds) {
+    return {Clock::Real, seconds};
+}
 
 struct NextFrameAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept;
     void await_resume() const noexcept {}
 };
-inline NextFrameAwaiter NextFrame() { return {}; }
+inline NextFrameAwaiter NextFrame() {
+    return {};
+}
 
 }  // namespace engine

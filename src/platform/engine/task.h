@@ -68,7 +68,9 @@ std::shared_ptr<HandleSlot> OwnerOf(First& first, Rest&...) {
         return nullptr;
     }
 }
-inline std::shared_ptr<HandleSlot> OwnerOf() { return nullptr; }
+inline std::shared_ptr<HandleSlot> OwnerOf() {
+    return nullptr;
+}
 
 struct TaskPromiseBase {
     std::shared_ptr<void> frameAlive = std::make_shared<char>(0);
@@ -81,6 +83,9 @@ struct TaskPromiseBase {
 
 }  // namespace detail
 
+// Tells the current engine that a coroutine waits on `state`, so shutdown can free it.
+void TrackPendingAwait(const std::shared_ptr<detail::TaskStateBase>& state);
+
 template <class T>
 class TaskCompletionSource;
 
@@ -88,7 +93,7 @@ class TaskCompletionSource;
 // coroutine until it completes, and an error it ended with is rethrown at the await.
 template <class T = void>
 class Task {
-public:
+  public:
     using State = detail::TaskState<T>;
 
     struct promise_type : detail::TaskPromiseBase {
@@ -113,9 +118,7 @@ public:
             state->Complete();
         }
         template <class U>
-        void return_value(U&& v)
-            requires(!std::is_void_v<T>)
-        {
+        void return_value(U&& v) requires(!std::is_void_v<T>) {
             state->value.emplace(std::forward<U>(v));
             state->Complete();
         }
@@ -143,6 +146,7 @@ public:
             c.hasOwner = c.owner != nullptr;
         }
         state_->continuation = std::move(c);
+        TrackPendingAwait(state_);
     }
     decltype(auto) await_resume() {
         if (!state_) throw std::runtime_error("awaited an empty task");
@@ -153,7 +157,7 @@ public:
 
     const std::shared_ptr<State>& state() const { return state_; }
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 
@@ -184,22 +188,18 @@ struct Task<void>::promise_type : detail::TaskPromiseBase {
 // The producing side of a Task that is completed by platform code rather than a coroutine.
 template <class T = void>
 class TaskCompletionSource {
-public:
+  public:
     TaskCompletionSource() : state_(std::make_shared<typename Task<T>::State>()) {}
     Task<T> GetTask() const { return Task<T>(state_); }
     bool IsDone() const { return state_->done; }
 
     template <class U = T>
-    void SetResult(U&& value)
-        requires(!std::is_void_v<T>)
-    {
+    void SetResult(U&& value) requires(!std::is_void_v<T>) {
         if (state_->done) return;
         state_->value.emplace(std::forward<U>(value));
         state_->Complete();
     }
-    void SetResult()
-        requires(std::is_void_v<T>)
-    {
+    void SetResult() requires(std::is_void_v<T>) {
         if (state_->done) return;
         state_->Complete();
     }
@@ -209,7 +209,7 @@ public:
         state_->Complete();
     }
 
-private:
+  private:
     std::shared_ptr<typename Task<T>::State> state_;
 };
 

@@ -38,15 +38,33 @@ void Clocks::BeginFixedStep() {
     inFixedStep_ = true;
     fixedTime_ += fixedDeltaTime_;
 }
-void Clocks::EndFixedStep() { inFixedStep_ = false; }
+void Clocks::EndFixedStep() {
+    inFixedStep_ = false;
+}
 
-float Time::timeScale() { return Engine::Current().clocks().timeScale(); }
-void Time::SetTimeScale(float scale) { Engine::Current().clocks().SetTimeScale(scale); }
-float Time::deltaTime() { return Engine::Current().clocks().deltaTime(); }
-float Time::unscaledDeltaTime() { return Engine::Current().clocks().unscaledDeltaTime(); }
-float Time::fixedDeltaTime() { return Engine::Current().clocks().fixedDeltaTime(); }
-double Time::time() { return Engine::Current().clocks().time(); }
-double Time::realtimeSinceStartup() { return Engine::Current().clocks().realtimeSinceStartup(); }
-std::uint64_t Time::frameCount() { return Engine::Current().clocks().frameCount(); }
+float Time::timeScale() {
+    return Engine::Current().clocks().timeScale();
+}
+void Time::SetTimeScale(float scale) {
+    Engine::Current().clocks().SetTimeScale(scale);
+}
+float Time::deltaTime() {
+    return Engine::Current().clocks().deltaTime();
+}
+float Time::unscaledDeltaTime() {
+    return Engine::Current().clocks().unscaledDeltaTime();
+}
+float Time::fixedDeltaTime() {
+    return Engine::Current().clocks().fixedDeltaTime();
+}
+double Time::time() {
+    return Engine::Current().clocks().time();
+}
+double Time::realtimeSinceStartup() {
+    return Engine::Current().clocks().realtimeSinceStartup();
+}
+std::uint64_t Time::frameCount() {
+    return Engine::Current().clocks().frameCount();
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@ namespace engine {
 // The engine's clocks, driven by the frame loop: real time advances by each frame's real
 // duration, scaled time by that duration times the time scale.
 class Clocks {
-public:
+  public:
     float timeScale() const { return timeScale_; }
     // Negative scales are refused (they would run time backwards); the observer sees changes.
     void SetTimeScale(float scale);
@@ -20,7 +20,9 @@ public:
     double time() const { return inFixedStep_ ? fixedTime_ : time_; }
     double realtimeSinceStartup() const { return realtime_; }
     double fixedTime() const { return fixedTime_; }
-    double frameTime() const { return time_; }  // scaled time of the frame, also inside a fixed step
+    double frameTime() const {
+        return time_;
+    }  // scaled time of the frame, also inside a fixed step
     std::uint64_t frameCount() const { return frame_; }
     bool inFixedStep() const { return inFixedStep_; }
 
@@ -34,7 +36,7 @@ public:
     void BeginFixedStep();
     void EndFixedStep();
 
-private:
+  private:
     float timeScale_ = 1.0f;
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;

@@ -35,8 +35,12 @@ void Transform::SetLocalScale(const Vec3& s) {
     localScale_ = s;
     MarkDirty();
 }
-Vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vec3& d) { SetLocalRotation(QuatFromEuler(d)); }
+Vec3 Transform::localEulerAngles() const {
+    return EulerFromQuat(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const Vec3& d) {
+    SetLocalRotation(QuatFromEuler(d));
+}
 
 const Mat4& Transform::localToWorld() const {
     if (dirty_) {
@@ -47,11 +51,15 @@ const Mat4& Transform::localToWorld() const {
     return world_;
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorld()[3]);
+}
 Quat Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
-Vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
+Vec3 Transform::eulerAngles() const {
+    return EulerFromQuat(rotation());
+}
 Vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
@@ -63,15 +71,23 @@ void Transform::SetPosition(const Vec3& p) {
 void Transform::SetRotation(const Quat& q) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
-void Transform::SetEulerAngles(const Vec3& d) { SetRotation(QuatFromEuler(d)); }
+void Transform::SetEulerAngles(const Vec3& d) {
+    SetRotation(QuatFromEuler(d));
+}
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetPosition(p);
     SetRotation(q);
 }
 
-Vec3 Transform::forward() const { return rotation() * kForward; }
-Vec3 Transform::right() const { return rotation() * kRight; }
-Vec3 Transform::up() const { return rotation() * kUp; }
+Vec3 Transform::forward() const {
+    return rotation() * kForward;
+}
+Vec3 Transform::right() const {
+    return rotation() * kRight;
+}
+Vec3 Transform::up() const {
+    return rotation() * kUp;
+}
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
     return Vec3(localToWorld() * glm::vec4(local, 1.0f));
@@ -79,7 +95,9 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
 }
-Vec3 Transform::TransformDirection(const Vec3& local) const { return rotation() * local; }
+Vec3 Transform::TransformDirection(const Vec3& local) const {
+    return rotation() * local;
+}
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
     const Vec3 dir = target - position();

@@ -12,7 +12,7 @@ class GameObject;
 // Position, rotation and scale of one object relative to its parent. World values are derived
 // from the parent chain and cached until something above changes.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -66,7 +66,7 @@ public:
     bool IsChildOf(const Transform& other) const;
     int GetSiblingIndex() const;
 
-private:
+  private:
     void MarkDirty();
     friend class GameObject;
     friend class Engine;

@@ -13,7 +13,11 @@ void InputState::SetAxis(DriveAxis a, float value) {
     axes_[static_cast<size_t>(a)] = std::clamp(value, low, 1.0f);
 }
 
-bool Input::GetBackKeyDown() { return Engine::Current().input().backKeyDown(); }
-float Input::GetAxis(DriveAxis axis) { return Engine::Current().input().axis(axis); }
+bool Input::GetBackKeyDown() {
+    return Engine::Current().input().backKeyDown();
+}
+float Input::GetAxis(DriveAxis axis) {
+    return Engine::Current().input().axis(axis);
+}
 
 }  // namespace engine

@@ -12,7 +12,7 @@ enum class DriveAxis { Gas, Brake, Steer, Handbrake, Boost, Count };
 // Per-frame input state. Presses arrive between frames and count as "down" for exactly the
 // next frame, so every component that asks in that frame sees the same answer.
 class InputState {
-public:
+  public:
     void PressBack() { backPending_ = true; }
     bool backKeyDown() const { return backDown_; }
 
@@ -24,7 +24,7 @@ public:
         backPending_ = false;
     }
 
-private:
+  private:
     bool backPending_ = false;
     bool backDown_ = false;
     std::array<float, static_cast<std::size_t>(DriveAxis::Count)> axes_{};

@@ -1,0 +1,3 @@
+#include "ads/logging.h"
+
+void Logging::Log(const std::string& /*message*/) {}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/assets/asset_reference.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/text.h"
+
+// The controller of the gameplay scene: it owns the scene's panels and references and runs the
+// play of one level. Its references are set in the scene data; the runtime fields start at zero.
+class VRO_PlayUI : public engine::Component {
+  public:
+    using Object = engine::Ref<engine::GameObject>;
+    using TextRef = engine::Ref<engine::Text>;
+
+    Object RcPanel;
+    Object PausePanel;
+    Object FailPanel;
+    Object CompletePanel;
+    Object rccam;
+    Object PurchasedText;
+    Object LowCashText;
+    Object Loadingpanel;
+    Object RCCCanves;
+    Object RevivePanel;
+    Object PlayPanel;
+    Object DesertUnlockPanel;
+    Object CityUnlockPanel;
+    Object CurrentLevelObject;
+    std::vector<engine::AssetReference> level;
+    std::vector<engine::AssetReference> RefMegaRampCarModle;
+    std::vector<engine::AssetReference> RefOtherCarModle;
+    std::vector<Object> stars;
+    int ModleNum = 0;
+    engine::AssetReference RefMegaramplvl;
+    engine::AssetReference RefDeadlyLeavel;
+    engine::AssetReference RefImpossibleLevel;
+    engine::AssetReference Refjimmalavel;
+    Object CurrentModeStartingPoint;
+    Object CurrentCar;
+    engine::Ref<engine::Animator> uianim;
+    bool tfunction = false;
+    bool otb = false;
+    Object bullereffect;
+    Object deadlystartpos;
+    Object jimmapos;
+    Object Imposibletrackspos;
+    Object megarampStartPosition;
+    int failXCount = 0;
+    TextRef Cashin;
+    TextRef levelReward;
+    TextRef NewReward;
+    TextRef revivetext;
+    Object RewardButton;
+    Object internetprob;
+    Object internetprobRevive;
+    Object loadCircle;
+    Object WatchViseoForRevive;
+    Object LoadingforRevive;
+    Object AdsLoadingPanel;
+    int CASHNUM = 0;
+    bool Revive = false;
+    std::array<engine::AssetReference, 3> Skybox;  // sky of environments 0, 1, 2
+    int backcount = 0;
+    std::array<Object, 3> controlerSlector;
+    Object watchVideoOBj;
+    Object failtextForCar;
+
+    // Class-wide: they carry state from one scene to the next.
+    static engine::Ref<VRO_PlayUI> inst;
+    static bool isnextClick;
+    static bool LevelInstantiated;
+
+    void Awake() override;
+};

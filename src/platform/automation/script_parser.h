@@ -1,0 +1,84 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/automation/path_resolver.h"
+#include "platform/automation/value_text.h"
+#include "platform/engine/device.h"
+
+namespace engine {
+
+enum class CommandKind {
+    Dt,
+    Frames,
+    Wait,
+    Scene,
+    UntilScene,
+    Until,
+    Press,
+    Call,
+    KeyBack,
+    Net,
+    Date,
+    Store,
+    ExpectStore,
+    ExpectNoStore,
+    ExpectActive,
+    ExpectInactive,
+    ExpectText,
+    ExpectValue,
+    ExpectTimescale,
+    ExpectVolume,
+    ExpectScene,
+    ExpectEvent,
+    ExpectLog,
+    Print,
+    PrintStore,
+    Drive,
+    Teleport,
+};
+
+// One script line, read and checked. Only the operands of its kind are set.
+struct ScriptCommand {
+    CommandKind kind{};
+    int line = 0;
+    std::string source;  // the line as written, without its comment
+
+    std::string name;         // scene, store key, type, event name, drive input, teleport target
+    std::string operation;    // press and call
+    nlohmann::json argument;  // press and call; null when none was written
+    ScriptPath path;
+    ScriptValue value;
+    ScriptPath otherPath;  // expect value PATH = @OTHER
+    std::string text;      // expect text pattern, expect log line
+    double number = 0;     // dt, wait, frames, timescale, volume, drive value
+    double seconds = 0;    // until timeouts, drive duration
+    bool on = false;       // net
+    LocalDate date;
+};
+
+struct ScriptSyntaxError {
+    int line = 0;
+    std::string message;
+};
+
+struct Script {
+    std::string file;  // as named on the command line, for messages
+    std::vector<ScriptCommand> commands;
+    std::vector<ScriptSyntaxError> errors;  // every malformed line, not only the first
+};
+
+// Reads a whole script. Blank lines and '#' comments are skipped; nothing runs yet.
+Script ParseScript(const std::string& text, const std::string& file);
+
+// The commands with a line each, for --help and the docs. Built from the same table the parser
+// reads, so the two cannot drift apart.
+std::string ScriptCommandHelp();
+
+// Splits one line into words and quoted strings (JSON escapes). '#' at the start of a word
+// ends the line. Throws std::invalid_argument for an unterminated string or a bad escape.
+std::vector<ScriptToken> TokenizeScriptLine(const std::string& line);
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/automation/script_parser.h"
+
+namespace engine {
+
+class Engine;
+
+// Why a script stopped: the line, what it expected and what the game showed instead.
+struct ScriptFailure {
+    int line = 0;
+    std::string source;
+    std::string expected;
+    std::string found;
+};
+
+// Runs a parsed script against a running engine, one command after the other. Commands that
+// do not advance time act at once, between frames; the first one of a script therefore acts
+// before the first frame, on the scene the game has just started on. Frames are advanced at a
+// fixed real duration (`dt`).
+class ScriptRunner {
+  public:
+    static constexpr double kDefaultFrameTime = 1.0 / 60.0;
+
+    // `out` receives the output of `print`, one line each, flushed.
+    ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
+
+    double frameTime() const { return frameTime_; }
+    void SetFrameTime(double seconds) { frameTime_ = seconds; }
+
+    // Runs every command in order and stops at the first that fails.
+    std::optional<ScriptFailure> Run(const Script& script);
+    std::optional<ScriptFailure> Execute(const ScriptCommand& command);
+
+  private:
+    void AdvanceFrame();
+    // Frames until `done` holds or `seconds` of real time have passed; true when it held.
+    template <class Done>
+    bool AdvanceUntil(double seconds, Done&& done);
+    void Perform(const ScriptCommand& command);
+
+    Engine& engine_;
+    std::ostream& out_;
+    double frameTime_ = kDefaultFrameTime;
+};
+
+// "FILE:LINE: line\n  expected: ...\n  found: ...\n"
+std::string FormatFailure(const std::string& file, const ScriptFailure& failure);
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "platform/host/game_host.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/assets/asset_system.h"
+#include "platform/assets/data_scene_source.h"
+#include "platform/sdk/analytics_sdk.h"
+
+namespace engine {
+
+namespace {
+bool HasBuildList(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "scenes" / "build.json", ec);
+}
+}  // namespace
+
+std::filesystem::path GameHost::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
+        return std::filesystem::path(xdg) / "stuntdrive";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "stuntdrive";
+    return std::filesystem::current_path() / "stuntdrive-data";
+}
+
+std::filesystem::path GameHost::FindAssetsDir() {
+    if (const char* env = std::getenv("STUNTDRIVE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path()) {
+            if (HasBuildList(dir / "assets")) return dir / "assets";
+            if (HasBuildList(dir / "share" / "stuntdrive" / "assets"))
+                return dir / "share" / "stuntdrive" / "assets";
+        }
+    }
+    return STUNTDRIVE_SOURCE_ASSETS;
+}
+
+GameHost::GameHost(Options options) {
+    Engine::Options e;
+    e.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    e.assetsDir = options.assetsDir.empty() ? FindAssetsDir() : options.assetsDir;
+    e.seed = options.seed;
+    std::error_code ec;
+    std::filesystem::create_directories(e.dataDir, ec);
+    engine_ = std::make_unique<Engine>(e);
+    if (options.date) engine_->device().SetDate(*options.date);
+
+    auto& assets = engine_->AddService<AssetSystem>(
+        *engine_, std::make_unique<FileAssetSource>(e.assetsDir.string()));
+    engine_->AddService<AnalyticsSdk>(*engine_);
+    engine_->SetSceneSource(std::make_unique<DataSceneSource>(assets.parser(), engine_->log()));
+    try {
+        engine_->SetBuildScenes(ReadBuildScenes(assets.source()));
+    } catch (const std::exception& err) {
+        engine_->log().Error(std::string("The game's scene list cannot be read: ") + err.what());
+    }
+}
+
+GameHost::~GameHost() = default;
+
+bool GameHost::Start() {
+    if (engine_->buildScenes().empty()) return false;
+    return engine_->LoadSceneNow(0);
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace engine {
+
+// Everything a run of the game needs, put together the same way for the window, the headless
+// runner, the tests and the benchmarks: the engine with its store and settings, asset
+// streaming, the SDK stand-ins and the game's scenes.
+class GameHost {
+  public:
+    struct Options {
+        std::filesystem::path dataDir;    // empty: the user's data folder
+        std::filesystem::path assetsDir;  // empty: found next to the binary or in the source tree
+        std::uint32_t seed = 0;
+        std::optional<LocalDate> date;
+    };
+
+    explicit GameHost(Options options);
+    ~GameHost();
+
+    Engine& engine() { return *engine_; }
+    // Loads the first scene (build index 0), as the game starts. False when it cannot be loaded.
+    bool Start();
+    void Frame(double realSeconds) { engine_->Frame(realSeconds); }
+
+    static std::filesystem::path DefaultDataDir();
+    static std::filesystem::path FindAssetsDir();
+
+  private:
+    std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "platform/ui/button.h"
+
+#include <exception>
+
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+
+namespace engine {
+
+STUNTDRIVE_REGISTER_COMPONENT(Button, [](TypeInfo<Button>& t) {
+    t.Base<Selectable>().Field("onClick", &Button::onClick);
+});
+
+std::string ButtonBinding::Describe() const {
+    std::string text = component + "." + operation;
+    if (!argument.is_null()) text += "(" + argument.dump() + ")";
+    return text;
+}
+
+void FieldCodec<ButtonBinding>::Read(const nlohmann::json& v, ButtonBinding& out,
+                                     ReferenceResolver& r) {
+    if (!v.is_object()) detail::Expected("a binding object", v);
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string& key = it.key();
+        if (key != "target" && key != "component" && key != "operation" && key != "argument")
+            throw DataError("unknown binding key '" + key +
+                            "' (expected target, component, operation, argument)");
+    }
+    ButtonBinding binding;
+    for (const char* key : {"component", "operation"}) {
+        auto it = v.find(key);
+        if (it == v.end() || !it->is_string() || it->get<std::string>().empty())
+            throw DataError(std::string("a binding needs a non-empty '") + key + "'");
+    }
+    binding.component = v["component"].get<std::string>();
+    binding.operation = v["operation"].get<std::string>();
+    if (auto it = v.find("argument"); it != v.end()) binding.argument = *it;
+    if (auto it = v.find("target"); it != v.end()) {
+        try {
+            FieldCodec<Ref<GameObject>>::Read(*it, binding.target, r);
+        } catch (const DataError& e) {
+            throw DataError(std::string("target: ") + e.what());
+        }
+    }
+    out = std::move(binding);
+}
+
+FieldNode FieldCodec<ButtonBinding>::Node(const ButtonBinding& v) {
+    const GameObject* target = v.target.get();
+    return FieldNode::Of({{"target", target ? nlohmann::json(target->Path()) : nullptr},
+                          {"component", v.component},
+                          {"operation", v.operation},
+                          {"argument", v.argument}});
+}
+
+namespace {
+
+// Runs one binding; the reason it could not run, or empty when it ran.
+std::string RunBinding(const ButtonBinding& binding) {
+    GameObject* target = binding.target.get();
+    if (!target) return "the target object is missing";
+    const TypeDescriptor* type = TypeRegistry::Global().Find(binding.component);
+    if (!type) return "there is no component type '" + binding.component + "'";
+    Component* component = nullptr;
+    for (const auto& c : target->components()) {
+        if (type->IsInstance(*c)) {
+            component = c.get();
+            break;
+        }
+    }
+    if (!component) return "'" + target->Path() + "' has no " + binding.component + " component";
+    const OperationInfo* operation = type->FindOperation(binding.operation);
+    if (!operation) return binding.component + " has no operation '" + binding.operation + "'";
+    try {
+        operation->Call(*component, binding.argument);
+    } catch (const DataError& e) {
+        return std::string("the argument does not fit: ") + e.what();
+    } catch (const std::exception& e) {
+        return std::string("the operation failed: ") + e.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    Engine& engine = gameObject().scene().engine();
+    const std::string path = gameObject().Path();
+    const Ref<Button> self(this);
+    clickListeners_.Invoke();
+    // An operation may rewrite this button's bindings while they run.
+    const std::vector<ButtonBinding> bindings = onClick;
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        // Something tore the scene down under us: the rest would only report missing targets.
+        if (!self) break;
+        const std::string reason = RunBinding(bindings[i]);
+        if (!reason.empty())
+            engine.log().Error("Button '" + path + "' onClick[" + std::to_string(i) + "] " +
+                               bindings[i].Describe() + ": " + reason);
+    }
+    return true;
+}
+
+bool Button::BindsTo(const std::string& type, const std::string& operation,
+                     const nlohmann::json* argument) const {
+    for (const ButtonBinding& b : onClick)
+        if (b.component == type && b.operation == operation &&
+            (!argument || b.argument == *argument))
+            return true;
+    return false;
+}
+
+}  // namespace engine
