@@ -13,8 +13,6 @@ namespace engine {
 Engine* Engine::current_ = nullptr;
 
 namespace {
-Engine* previousEngine = nullptr;
-
 // Lengths reach the engine as floats from game code (0.1f is a hair above 0.1) and frame times
 // add up in double, so a wait or delay may end this much early. It is far below any frame.
 double ClockSlack(double length) {
@@ -23,7 +21,7 @@ double ClockSlack(double length) {
 }  // namespace
 
 Engine::Engine(Options options) : options_(std::move(options)), random_(options_.seed) {
-    previousEngine = current_;
+    previous_ = current_;
     current_ = this;
     persistentScene_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
     clocks_.SetObserver([this](float scale) {
@@ -56,7 +54,8 @@ Engine::~Engine() {
     persistentScene_.reset();
     services_.clear();
     serviceIndex_.clear();
-    current_ = previousEngine;
+    // One previous engine per engine, so engines made inside each other unwind in turn.
+    if (current_ == this) current_ = previous_;
 }
 
 Engine& Engine::Current() {

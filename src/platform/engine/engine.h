@@ -216,6 +216,7 @@ class Engine {
     std::vector<std::weak_ptr<detail::TaskStateBase>> pendingAwaits_;
     bool shuttingDown_ = false;
 
+    Engine* previous_ = nullptr;  // the engine that was current before this one
     static Engine* current_;
 };
 

@@ -38,6 +38,19 @@ std::string GameObject::Path() const {
 }
 
 void GameObject::OnParentChanged() {
+    // A hierarchy lives in one scene: an object hung under another scene's object moves to that
+    // scene with its children, so unloading a scene never leaves a link into freed objects.
+    Scene& rootScene = root().scene();
+    if (&rootScene != scene_) {
+        Scene& from = *scene_;
+        std::vector<GameObject*> subtree{this};
+        for (size_t i = 0; i < subtree.size(); ++i)
+            for (Transform* child : subtree[i]->transform_.children())
+                subtree.push_back(&child->gameObject());
+        for (GameObject* o : subtree)
+            if (std::unique_ptr<GameObject> owned = from.Release(*o))
+                rootScene.Adopt(std::move(owned));
+    }
     RefreshActiveInHierarchy();
 }
 

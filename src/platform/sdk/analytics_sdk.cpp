@@ -96,6 +96,7 @@ struct DependencyCheck::State {
     std::thread worker;
     // Shared with the worker, which sets it after its callback, when this state may be gone.
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+    std::uint64_t answerFrame = 0;  // the main thread waits for the answer from this frame on
 
     void Join() {
         if (runningCheck == this) return;
@@ -182,6 +183,9 @@ DependencyCheck AnalyticsSdk::CheckAndFixDependenciesAsync(
     for (auto& s : finishedChecks) s->Join();
 
     auto state = std::make_shared<DependencyCheck::State>();
+    state->answerFrame =
+        engine_.frameCount() +
+        static_cast<std::uint64_t>(std::max(1, engine_.settings().Get("/analytics/answerFrames", 2)));
     Log& log = engine_.log();
     try {
         state->worker =
@@ -248,6 +252,16 @@ std::vector<std::string> AnalyticsSdk::events() const {
 bool AnalyticsSdk::HasEvent(const std::string& name) const {
     std::lock_guard lock(eventsMutex_);
     return std::find(events_.begin(), events_.end(), name) != events_.end();
+}
+
+void AnalyticsSdk::BetweenFrames() {
+    std::vector<std::shared_ptr<DependencyCheck::State>> due;
+    {
+        std::lock_guard lock(checksMutex_);
+        for (const auto& s : checks_)
+            if (!s->finished->load() && engine_.frameCount() >= s->answerFrame) due.push_back(s);
+    }
+    for (auto& s : due) s->Join();
 }
 
 void AnalyticsSdk::Shutdown() {

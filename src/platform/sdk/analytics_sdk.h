@@ -93,6 +93,11 @@ class AnalyticsSdk final : public EngineService {
     // <data-dir>/analytics.jsonl, or empty when the engine has no data folder.
     const std::filesystem::path& eventsFile() const { return eventsFile_; }
 
+    // A check answers on its own thread, but never later than "/analytics/answerFrames"
+    // (default 2) frames after it was asked: the main thread waits for it then, so a headless
+    // run, whose frames take microseconds, sees the answer on the same frame every time.
+    void BetweenFrames() override;
+
     // Waits for every check still running, so no callback comes after the engine is gone.
     void Shutdown() override;
 

@@ -57,10 +57,10 @@ TEST(LocalDateTest, DayOfYearCountsLeapDays) {
         LocalDate date;
         int day;
     };
-    for (const Case& c : {Case{{2023, 1, 1}, 1}, Case{{2023, 2, 1}, 32}, Case{{2023, 3, 1}, 60},
-                          Case{{2024, 3, 1}, 61}, Case{{2023, 12, 31}, 365},
-                          Case{{2024, 12, 31}, 366}, Case{{1900, 3, 1}, 60},
-                          Case{{2000, 3, 1}, 61}})
+    for (const Case& c :
+         {Case{{2023, 1, 1}, 1}, Case{{2023, 2, 1}, 32}, Case{{2023, 3, 1}, 60},
+          Case{{2024, 3, 1}, 61}, Case{{2023, 12, 31}, 365}, Case{{2024, 12, 31}, 366},
+          Case{{1900, 3, 1}, 60}, Case{{2000, 3, 1}, 61}})
         EXPECT_EQ(c.date.DayOfYear(), c.day) << c.date.ToString();
 }
 
@@ -89,7 +89,8 @@ TEST(DeviceServicesTest, OnlyPlainWebLinksCanBeOpened) {
         {"http:/x", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(DeviceServices::IsOpenableUrl(c.url), c.openable) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(DeviceServices::IsOpenableUrl(c.url), c.openable) << c.url;
     EXPECT_FALSE(DeviceServices::IsOpenableUrl(std::string("https://x\0y", 11)));
 }
 
@@ -107,8 +108,8 @@ TEST(DeviceServicesTest, OpenUrlHandsOnlyAcceptedLinksToTheOpener) {
     EXPECT_FALSE(device.OpenURL("https://x; rm -rf ~"));
     openerResult = false;
     EXPECT_FALSE(device.OpenURL("http://example.com/fails")) << "the opener's answer is passed on";
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/rate",
-                                                "http://example.com/fails"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.com/rate", "http://example.com/fails"}));
 }
 
 TEST(DeviceServicesTest, ChosenValuesReplaceTheSystemsAnswers) {

@@ -21,7 +21,7 @@ namespace engine::enginetest {
 using Journal = std::vector<std::string>;
 
 class Probe : public Component {
-public:
+  public:
     Probe(Journal& journal, std::string name) : journal_(&journal), name_(std::move(name)) {}
 
     // Runs after the hook was noted, for tests that make a hook do something.
@@ -39,7 +39,7 @@ public:
     void OnDisable() override { Hook("OnDisable"); }
     void OnDestroy() override { Hook("OnDestroy"); }
 
-private:
+  private:
     void Hook(const std::string& hook) {
         Note(hook);
         if (react) react(hook);
@@ -66,7 +66,7 @@ inline Journal OnlyHook(const Journal& journal, const std::string& hook) {
 
 // One engine without store or settings, and an empty scene to build objects in.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     Journal journal;  // before the engine: its shutdown still writes OnDisable/OnDestroy here
     Engine engine{{}};
     Scene& scene = engine.CreateEmptyScene("test");

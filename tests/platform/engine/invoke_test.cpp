@@ -11,7 +11,7 @@ namespace {
 
 // Delayed calls find their operation by name in the registry, as the game's calls do.
 class EngineInvokeTarget : public Component {
-public:
+  public:
     void Fire() {
         firedAt.push_back(Time::frameCount());
         if (counter) ++*counter;
@@ -34,7 +34,7 @@ STUNTDRIVE_REGISTER_COMPONENT(EngineInvokeTarget, [](TypeInfo<EngineInvokeTarget
 });
 
 class InvokeTest : public EngineTest {
-protected:
+  protected:
     EngineInvokeTarget& target = scene.CreateObject("T").AddComponent<EngineInvokeTarget>();
 };
 

@@ -50,9 +50,9 @@ TEST_F(LifecycleTest, OneFrameRunsItsStepsInTheDocumentedOrder) {
     };
     Take();
     engine.Frame(0.02);
-    EXPECT_THAT(Take(), ElementsAre("A.FixedUpdate", "A.Update", "A.sequence", "A.LateUpdate",
-                                    "A.dispatched", "A.continuation", "A.OnDisable",
-                                    "A.OnDestroy"));
+    EXPECT_THAT(Take(),
+                ElementsAre("A.FixedUpdate", "A.Update", "A.sequence", "A.LateUpdate",
+                            "A.dispatched", "A.continuation", "A.OnDisable", "A.OnDestroy"));
     EXPECT_TRUE(waiting.IsDone());
 }
 
@@ -69,8 +69,7 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdatesAndNoSecondStart) {
 
     a.SetEnabled(true);
     engine.Frame(0.02);
-    EXPECT_THAT(Take(),
-                ElementsAre("A.OnEnable", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+    EXPECT_THAT(Take(), ElementsAre("A.OnEnable", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
 }
 
 TEST_F(LifecycleTest, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {
@@ -82,8 +81,8 @@ TEST_F(LifecycleTest, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {
 
     a.SetEnabled(true);
     engine.Frame(0.02);
-    EXPECT_THAT(Take(), ElementsAre("A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update",
-                                    "A.LateUpdate"));
+    EXPECT_THAT(Take(),
+                ElementsAre("A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
 }
 
 TEST_F(LifecycleTest, DeactivationReachesChildrenAndReactivationDoesNotWakeAgain) {
@@ -108,12 +107,20 @@ TEST_F(LifecycleTest, DeactivationReachesChildrenAndReactivationDoesNotWakeAgain
     EXPECT_THAT(Take(), ElementsAre("P.FixedUpdate", "C.FixedUpdate", "P.Update", "C.Update",
                                     "P.LateUpdate", "C.LateUpdate"));
     EXPECT_FALSE(offChild.gameObject().activeInHierarchy());
+
+    // Moving an object under an inactive parent switches it off too, and back on when moved out.
+    Probe& mover = MakeProbe("M");
+    Take();
+    mover.transform().SetParent(&offChild.transform());
+    mover.transform().SetParent(nullptr);
+    EXPECT_THAT(Take(), ElementsAre("M.OnDisable", "M.OnEnable"));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedInactiveWakesWhenFirstActivated) {
     GameObject& parent = scene.CreateObject("P");
     parent.SetActive(false);
     Probe& a = AddProbe(parent, "A");
+    AddProbe(parent, "Disabled").SetEnabled(false);
     Probe& child = MakeProbe("C", &parent.transform());
     Frames(2);
     EXPECT_THAT(Take(), IsEmpty());
@@ -121,7 +128,8 @@ TEST_F(LifecycleTest, ObjectCreatedInactiveWakesWhenFirstActivated) {
     EXPECT_FALSE(child.awoken());
 
     parent.SetActive(true);
-    EXPECT_THAT(Take(), ElementsAre("A.Awake", "A.OnEnable", "C.Awake", "C.OnEnable"));
+    EXPECT_THAT(Take(),
+                ElementsAre("A.Awake", "A.OnEnable", "Disabled.Awake", "C.Awake", "C.OnEnable"));
     engine.Frame(0.02);
     EXPECT_THAT(Take(), ElementsAre("A.Start", "C.Start", "A.FixedUpdate", "C.FixedUpdate",
                                     "A.Update", "C.Update", "A.LateUpdate", "C.LateUpdate"));
@@ -156,8 +164,8 @@ TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameAndTakesTheChildren) {
     };
     engine.Frame(0.01);
     const Journal frame = Take();
-    EXPECT_THAT(OnlyHook(frame, "LateUpdate"), ElementsAre("K.LateUpdate", "V.LateUpdate",
-                                                           "VC.LateUpdate"));
+    EXPECT_THAT(OnlyHook(frame, "LateUpdate"),
+                ElementsAre("K.LateUpdate", "V.LateUpdate", "VC.LateUpdate"));
     for (const char* name : {"V", "VC"}) {
         const std::string disable = std::string(name) + ".OnDisable";
         const std::string destroy = std::string(name) + ".OnDestroy";
@@ -244,6 +252,19 @@ TEST_F(LifecycleTest, EngineShutdownDisablesAndDestroysWhatIsLeft) {
     EXPECT_EQ(CountOf(shutdown, "Plain.OnDestroy"), 1);
     EXPECT_EQ(CountOf(shutdown, "Kept.OnDestroy"), 1);
     EXPECT_EQ(CountOf(shutdown, "Plain.OnDisable"), 1);
+}
+
+TEST(EngineLifetimeTest, CurrentEngineIsTheInnermostOneStillRunning) {
+    Engine outer({});
+    {
+        Engine middle({});
+        {
+            Engine inner({});
+            EXPECT_EQ(Engine::TryCurrent(), &inner);
+        }
+        EXPECT_EQ(Engine::TryCurrent(), &middle);
+    }
+    EXPECT_EQ(Engine::TryCurrent(), &outer);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST_F(RefTest, HandlesTestFalseOnceTheObjectIsDestroyed) {
     engine.Destroy(probe.gameObject());
     EXPECT_TRUE(copy) << "destruction waits for the end of the frame";
     Frames(1);
-    for (bool alive : {static_cast<bool>(object), static_cast<bool>(component),
-                       static_cast<bool>(copy)})
+    for (bool alive :
+         {static_cast<bool>(object), static_cast<bool>(component), static_cast<bool>(copy)})
         EXPECT_FALSE(alive);
     EXPECT_EQ(component.get(), nullptr);
     EXPECT_TRUE(component == nullptr);

@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 
 // Scenes made by code, one builder per data file, and files whose data is broken.
 class ScriptedScenes : public SceneSource {
-public:
+  public:
     using Builder = std::function<void(Scene&)>;
     std::map<std::string, Builder> builders;
     std::set<std::string> broken;
@@ -36,7 +36,7 @@ public:
         return std::make_unique<Prepared>(it->second);
     }
 
-private:
+  private:
     struct Prepared : PreparedScene {
         explicit Prepared(Builder b) : build(std::move(b)) {}
         bool Build(Scene& scene, std::string&) override {
@@ -55,7 +55,7 @@ Sequence TickForever(Probe& owner) {
 }
 
 class SceneTest : public EngineTest {
-protected:
+  protected:
     ScriptedScenes* scenes = nullptr;
 
     void SetUp() override {
@@ -193,6 +193,36 @@ TEST_F(SceneTest, DestroyAskedForWhileTheOldSceneGoesStillHappens) {
     Frames(2);
     EXPECT_FALSE(keeperRef);
     EXPECT_EQ(CountOf(journal, "Keeper.OnDestroy"), 1);
+}
+
+TEST_F(SceneTest, ObjectParentedAcrossScenesGoesWithItsRootsScene) {
+    Scene& active = *engine.activeScene();
+    GameObject& keeper = active.CreateObject("Keeper");
+    engine.DontDestroyOnLoad(keeper);
+    GameObject& panel = active.CreateObject("Panel");
+    AddProbe(panel, "Panel");
+    active.CreateObject("Label", &panel.transform());
+    panel.transform().SetParent(&keeper.transform());
+    GameObject& made = active.CreateObject("MadeUnder", &keeper.transform());
+    GameObject& local = active.CreateObject("Local");
+    GameObject& wanderer = active.CreateObject("Wanderer");
+    AddProbe(wanderer, "Wanderer");
+    engine.DontDestroyOnLoad(wanderer);
+    wanderer.transform().SetParent(&local.transform());
+    const Ref<GameObject> panelRef(&panel), madeRef(&made), wandererRef(&wanderer);
+
+    engine.RequestSceneLoad("Menu");
+    Frames(2);
+    // A hierarchy is never split between scenes: what hangs under the kept object stays with
+    // it, and what was hung under an object of the old scene went with that scene.
+    ASSERT_TRUE(panelRef);
+    ASSERT_TRUE(madeRef);
+    EXPECT_FALSE(wandererRef);
+    EXPECT_EQ(engine.persistentScene().Find("Keeper/Panel/Label")->transform().parent(),
+              &panel.transform());
+    EXPECT_EQ(keeper.transform().childCount(), 2);
+    EXPECT_EQ(CountOf(journal, "Panel.OnDestroy"), 0);
+    EXPECT_EQ(CountOf(journal, "Wanderer.OnDestroy"), 1);
 }
 
 }  // namespace

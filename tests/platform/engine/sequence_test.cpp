@@ -17,16 +17,16 @@ using ::testing::IsEmpty;
 // A component that owns sequences and writes what they do; it has no hooks of its own, so the
 // journal holds only the sequences' lines.
 class Owner : public Component {
-public:
+  public:
     explicit Owner(Journal& journal) : journal_(&journal) {}
     void Note(const std::string& line) { journal_->push_back(line); }
 
-private:
+  private:
     Journal* journal_;
 };
 
 class SequenceTest : public EngineTest {
-protected:
+  protected:
     Owner& MakeOwner(const std::string& name = "Owner") {
         return scene.CreateObject(name).AddComponent<Owner>(journal);
     }
@@ -38,9 +38,15 @@ enum class WaitKind { Seconds, Realtime, Frame };
 
 Sequence WaitOnce(WaitKind kind, double seconds, std::uint64_t* resumedAt) {
     switch (kind) {
-        case WaitKind::Seconds: co_await WaitSeconds(seconds); break;
-        case WaitKind::Realtime: co_await WaitRealtime(seconds); break;
-        case WaitKind::Frame: co_await NextFrame(); break;
+        case WaitKind::Seconds:
+            co_await WaitSeconds(seconds);
+            break;
+        case WaitKind::Realtime:
+            co_await WaitRealtime(seconds);
+            break;
+        case WaitKind::Frame:
+            co_await NextFrame();
+            break;
     }
     *resumedAt = Time::frameCount();
 }
@@ -74,8 +80,7 @@ TEST_F(SequenceTest, AWaitEndsOnTheFirstFrameItsClockHasAdvancedByItsLength) {
         Engine local({});
         local.clocks().SetTimeScale(c.timeScale);
         Owner& owner = local.CreateEmptyScene("t").CreateObject("O").AddComponent<Owner>(journal);
-        Probe& starter =
-            local.activeScene()->CreateObject("S").AddComponent<Probe>(journal, "S");
+        Probe& starter = local.activeScene()->CreateObject("S").AddComponent<Probe>(journal, "S");
         local.Frame(c.frame);  // clocks are not at zero when the wait begins
         std::uint64_t startedAt = 0;
         std::uint64_t resumedAt = 0;

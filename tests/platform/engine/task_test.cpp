@@ -25,7 +25,7 @@ struct FrameGuard {
 // A component with asynchronous member operations, as asset loading code has them. After a
 // resume every line touches the component, so resuming a destroyed one is caught by ASan.
 class Loader : public Component {
-public:
+  public:
     explicit Loader(Journal& journal) : journal_(&journal) {}
 
     Task<> LoadInto(Task<int> pending) {
@@ -42,11 +42,13 @@ public:
     TaskCompletionSource<int> ownSource;
     int value = 0;
 
-private:
+  private:
     Journal* journal_;
 };
 
-Task<int> Twice(Task<int> pending) { co_return 2 * co_await pending; }
+Task<int> Twice(Task<int> pending) {
+    co_return 2 * co_await pending;
+}
 
 // Not a member of any component: it has no owner to outlive.
 Task<> AwaitAndReport(Task<> inner, Journal* journal) {
@@ -60,7 +62,7 @@ Task<> AwaitAndReport(Task<> inner, Journal* journal) {
 }
 
 class TaskTest : public EngineTest {
-protected:
+  protected:
     Loader& loader = scene.CreateObject("L").AddComponent<Loader>(journal);
 };
 
@@ -107,7 +109,10 @@ TEST_F(TaskTest, AnErrorNobodyAwaitsReachesTheEngineLog) {
     }
     EXPECT_TRUE(LogHas("nobody awaited it: disk on fire"));
 
-    { TaskCompletionSource<> alone; alone.SetError("never awaited"); }
+    {
+        TaskCompletionSource<> alone;
+        alone.SetError("never awaited");
+    }
     EXPECT_TRUE(LogHas("never awaited"));
 
     {
@@ -128,8 +133,8 @@ TEST_F(TaskTest, DestroyedOwnerIsNotResumedAndItsCoroutineIsFreed) {
     source.SetResult(3);
     engine.Frame(0.01);
     // The loader's frame is freed without running on; whoever awaited it hears it was cancelled.
-    EXPECT_THAT(journal, ElementsAre("load frame freed", "inner task cancelled",
-                                     "outer frame freed"));
+    EXPECT_THAT(journal,
+                ElementsAre("load frame freed", "inner task cancelled", "outer frame freed"));
     EXPECT_TRUE(outer.IsDone());
     EXPECT_FALSE(LogHas("cancelled")) << "cancellation is not an error";
 }
@@ -145,10 +150,14 @@ TEST_F(TaskTest, EngineShutdownFreesCoroutinesThatStillWait) {
         Loader& b = s.CreateObject("B").AddComponent<Loader>(frames);
         Task<> chained = AwaitAndReport(a.LoadInto(outlivesTheEngine.GetTask()), &frames);
         b.LoadInto(b.ownSource.GetTask());  // its source dies with the component
+        Loader& c = s.CreateObject("C").AddComponent<Loader>(frames);
+        c.LoadInto(c.ownSource.GetTask());
+        local.Destroy(c.gameObject());  // gone long before the engine, its wait never ends
+        local.Frame(0.01);
         local.Frame(0.01);
         EXPECT_THAT(frames, ElementsAre());
     }
-    EXPECT_EQ(CountOf(frames, "load frame freed"), 2);
+    EXPECT_EQ(CountOf(frames, "load frame freed"), 3);
     EXPECT_EQ(CountOf(frames, "outer frame freed"), 1);
     outlivesTheEngine.SetResult(1);  // nobody is left to resume
     EXPECT_THAT(frames, Not(Contains("got 1")));

@@ -14,8 +14,8 @@ namespace {
 ::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
     if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-           << expected.x << ", " << expected.y << ", " << expected.z << ")";
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
+           << ", " << expected.y << ", " << expected.z << ")";
 }
 
 // q and -q are the same rotation.
@@ -29,7 +29,7 @@ float AngleGap(float a, float b) {
 }
 
 class TransformTest : public EngineTest {
-protected:
+  protected:
     // A parent at (10, 0, 0), turned 90 degrees about up and scaled 2.
     Transform& TurnedParent() {
         Transform& p = scene.CreateObject("Parent").transform();
@@ -71,8 +71,8 @@ TEST_F(TransformTest, SetParentKeepsWorldPlaceOrLocalValuesAsAsked) {
         Vec3 localPosition;
     };
     // The object starts at (5,0,0), facing +Z, scale 1.
-    for (const Case& c : {Case{true, {5, 0, 0}, {0, 0, -2.5f}},
-                          Case{false, {10, 0, -10}, {5, 0, 0}}}) {
+    for (const Case& c :
+         {Case{true, {5, 0, 0}, {0, 0, -2.5f}}, Case{false, {10, 0, -10}, {5, 0, 0}}}) {
         SCOPED_TRACE(c.worldPositionStays);
         Transform& t = scene.CreateObject("T").transform();
         t.SetPosition({5, 0, 0});

@@ -37,10 +37,11 @@ TEST(InputStateTest, AxesAreClampedToTheirRange) {
         DriveAxis axis;
         float set, expected;
     };
-    for (const Case& c : {Case{DriveAxis::Steer, -3.0f, -1.0f}, Case{DriveAxis::Steer, 0.25f, 0.25f},
-                          Case{DriveAxis::Gas, -0.5f, 0.0f}, Case{DriveAxis::Gas, 2.0f, 1.0f},
-                          Case{DriveAxis::Brake, std::numeric_limits<float>::quiet_NaN(), 0.0f},
-                          Case{DriveAxis::Boost, std::numeric_limits<float>::infinity(), 0.0f}}) {
+    for (const Case& c :
+         {Case{DriveAxis::Steer, -3.0f, -1.0f}, Case{DriveAxis::Steer, 0.25f, 0.25f},
+          Case{DriveAxis::Gas, -0.5f, 0.0f}, Case{DriveAxis::Gas, 2.0f, 1.0f},
+          Case{DriveAxis::Brake, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+          Case{DriveAxis::Boost, std::numeric_limits<float>::infinity(), 0.0f}}) {
         input.SetAxis(c.axis, c.set);
         EXPECT_EQ(input.axis(c.axis), c.expected) << static_cast<int>(c.axis) << " " << c.set;
     }
