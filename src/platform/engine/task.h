@@ -138,13 +138,15 @@ class Task {
     bool await_ready() const noexcept { return !state_ || state_->done; }
     template <class P>
     void await_suspend(std::coroutine_handle<P> awaiting) {
+        // Only Task coroutines know how to be resumed between frames; a Sequence waits on the
+        // engine's clocks instead, so awaiting a Task there is refused at compile time.
+        static_assert(std::is_base_of_v<detail::TaskPromiseBase, P>,
+                      "a Task can only be awaited from another Task coroutine");
         Continuation c;
         c.handle = awaiting;
-        if constexpr (std::is_base_of_v<detail::TaskPromiseBase, P>) {
-            c.frameAlive = awaiting.promise().frameAlive;
-            c.owner = awaiting.promise().owner;
-            c.hasOwner = c.owner != nullptr;
-        }
+        c.frameAlive = awaiting.promise().frameAlive;
+        c.owner = awaiting.promise().owner;
+        c.hasOwner = c.owner != nullptr;
         state_->continuation = std::move(c);
         TrackPendingAwait(state_);
     }
