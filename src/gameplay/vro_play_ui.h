@@ -5,6 +5,8 @@
 
 #include "platform/assets/asset_reference.h"
 #include "platform/engine/component.h"
+#include "platform/engine/sequence.h"
+#include "platform/engine/task.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/text.h"
@@ -75,4 +77,40 @@ class VRO_PlayUI : public engine::Component {
     static bool LevelInstantiated;
 
     void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Set-up: loads the level, its stage and the car, or puts the loaded car back at its start.
+    void LevelSelection();
+    engine::Task<> LoadLevel(engine::AssetReference asset);
+    engine::Task<> LoadStartingPointAndCar(engine::AssetReference stage, engine::AssetReference car,
+                                           Object position);
+
+    void showStars();
+    void SetControls(int num);
+    void EnvirementSet();
+    void SelectEnvirementnow(int no);
+    void toglee();
+    void pointerDownnos();
+    void cameraReverse();
+    void textoff();
+    void settingPanelOn();
+    void settingPanelOff();
+    void LoadRewardVideo();
+
+    // Pausing and leaving, also reached through the back key.
+    void OnPause();
+    void OnHome();
+    void GoMainMenu();
+    engine::Sequence Pause_AfterAd();
+    engine::Sequence Mainfun();
+
+    // The interstitial gate every pause, fail and completion passes through.
+    struct AdBreakWaits {
+        float beforeShow, afterShow, afterReload, afterRetry;
+    };
+    static engine::Sequence AdBreak(engine::Clock clock, AdBreakWaits waits);
+
+private:
+    void RetuneCarForLevel();
 };

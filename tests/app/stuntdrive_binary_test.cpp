@@ -119,10 +119,11 @@ TEST_F(StuntdriveBinary, ASyntaxErrorExitsTwoBeforeTheGameStarts) {
     EXPECT_FALSE(std::filesystem::exists(data / "run" / "progress.db"));
 }
 
-TEST_F(StuntdriveBinary, CommandsOfTheDrivingLayerFailLoudly) {
-    const Result r = RunScript("drive gas 1 2\n");
+TEST_F(StuntdriveBinary, TeleportWithoutACarFailsLoudly) {
+    const Result r = RunScript("drive gas 1 0.5\nteleport Fail\n");
     EXPECT_EQ(r.exit, 1);
-    EXPECT_NE(r.err.find("not available yet"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("script.txt:2: teleport Fail"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no car tagged"), std::string::npos) << r.err;
 }
 
 TEST_F(StuntdriveBinary, BadCommandLinesExitTwoWithAReason) {

@@ -11,6 +11,7 @@ class PreparedDataScene final : public PreparedScene {
     PreparedDataScene(std::shared_ptr<const PrefabData> data, Log& log)
         : data_(std::move(data)), log_(log) {}
     bool Build(Scene& scene, std::string& error) override {
+        scene.SetSkybox(data_->skybox);
         PrefabBuilder::Result result = PrefabBuilder::Build(*data_, scene);
         // Each broken field is its own error line; the scene still runs with the rest.
         for (const std::string& e : result.errors) log_.Error(e);

@@ -67,6 +67,7 @@ GameObject& Create(const ObjectData& data, Scene& scene, Transform* parent,
     created.push_back(&object);
     for (const ComponentData& c : data.components) {
         Component& component = object.AttachUnawakened(c.type->Create());
+        component.SetEnabled(c.enabled);
         pending.push_back({&component, &c, &object});
     }
     for (const ObjectData& child : data.children)

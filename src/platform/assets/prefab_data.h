@@ -22,6 +22,7 @@ struct FieldData {
 struct ComponentData {
     const TypeDescriptor* type = nullptr;
     std::string typeName;
+    bool enabled = true;  // "enabled": false keeps the component switched off until enabled
     std::vector<FieldData> fields;
 };
 
@@ -52,6 +53,7 @@ struct PrefabData {
     std::vector<ObjectData> roots;
     std::vector<ScopeData> scopes;  // scope 0 is the file itself
     size_t objectCount = 0;
+    std::string skybox;  // scenes only: the sky material
 };
 
 }  // namespace engine

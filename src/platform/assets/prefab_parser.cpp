@@ -55,6 +55,12 @@ void ReadFields(const nlohmann::json& j, ComponentData& c, int scope, const std:
                 const std::string& objectPath) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() == "type") continue;
+        if (it.key() == "enabled") {
+            if (!it->is_boolean())
+                Fail(file, objectPath, "field 'enabled' of " + c.typeName + ": expected true or false");
+            c.enabled = it->get<bool>();
+            continue;
+        }
         if (!c.type->FindField(it.key()))
             Fail(file, objectPath,
                  "field '" + it.key() + "': " + c.typeName + " has no field of that name");
@@ -273,6 +279,13 @@ std::shared_ptr<const PrefabData> PrefabParser::Parse(const std::string& path, b
     if (scene) {
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             throw DataError(path + ": a scene needs an \"objects\" list");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "objects" && it.key() != "skybox")
+                throw DataError(path + ": unknown scene key '" + it.key() + "'");
+        if (auto sky = j.find("skybox"); sky != j.end()) {
+            if (!sky->is_string()) throw DataError(path + ": 'skybox' must name a sky material");
+            data->skybox = sky->get<std::string>();
+        }
         for (const auto& o : j["objects"]) data->roots.push_back(expansion.ReadObject(o, 0, ""));
     } else {
         const nlohmann::json& root = j.is_object() && j.contains("root") ? j["root"] : j;

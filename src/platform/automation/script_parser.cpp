@@ -248,7 +248,7 @@ const CommandSpec kCommands[] = {
      CommandKind::PrintStore,
      [](Operands& o, ScriptCommand& c) { c.name = o.Name("a store key"); }},
     {"drive", "drive gas|brake|steer|handbrake VALUE S",
-     "hold a driving input for S seconds (not available yet)", CommandKind::Drive,
+     "hold a driving input for S seconds of real time, then let go", CommandKind::Drive,
      [](Operands& o, ScriptCommand& c) {
          c.name = o.Word("a driving input");
          if (c.name != "gas" && c.name != "brake" && c.name != "steer" && c.name != "handbrake")
@@ -257,7 +257,7 @@ const CommandSpec kCommands[] = {
          c.seconds = o.NonNegative("seconds");
      }},
     {"teleport", "teleport TAG|Type",
-     "put the player's car before a tagged volume or component (not available yet)",
+     "put the player's car before a tagged volume or component, rolling towards it",
      CommandKind::Teleport,
      [](Operands& o, ScriptCommand& c) { c.name = o.Name("a tag or type"); }},
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/assets/registry.h"
+#include "platform/automation/car_commands.h"
 #include "platform/engine/engine.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/store/progress_store.h"
@@ -373,11 +374,17 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
         case CommandKind::PrintStore:
             out_ << StoreText(c.name, StoreOf(engine_).Get(c.name)) << std::endl;
             return;
-        case CommandKind::Drive:
+        case CommandKind::Drive: {
+            SetScriptDriveInput(engine_, c.name, static_cast<float>(c.number));
+            // Held for S seconds of real time, then let go, as a finger would.
+            for (long long i = FramesFor(c.seconds, frameTime_); i > 0; --i) AdvanceFrame();
+            SetScriptDriveInput(engine_, c.name, 0.0f);
+            return;
+        }
         case CommandKind::Teleport: {
-            const std::string word = c.kind == CommandKind::Drive ? "drive" : "teleport";
-            Fail("the car to " + word,
-                 word + " is not available yet: the game has no driving layer to act on");
+            const std::string why = TeleportPlayerCar(engine_, c.name);
+            if (!why.empty()) Fail("the car put before " + c.name, why);
+            return;
         }
     }
 }

@@ -25,6 +25,12 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     return object;
 }
 
+void Scene::SetSkybox(std::string material) {
+    if (material == skybox_) return;
+    skybox_ = std::move(material);
+    if (engine_.trace().active()) engine_.trace().Emit("sky", {{"material", skybox_}});
+}
+
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> roots;
     for (const auto& o : objects_)

@@ -33,6 +33,10 @@ class Scene {
     // A path from the top level, "Canvas/PausePanel"; inactive objects are found too.
     GameObject* Find(std::string_view path) const;
 
+    // The sky the renderer draws behind everything: a sky material under assets/.
+    const std::string& skybox() const { return skybox_; }
+    void SetSkybox(std::string material);
+
     template <class T>
     T* FindComponent() const {
         for (const auto& o : objects_)
@@ -50,6 +54,7 @@ class Scene {
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::string skybox_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "platform/assets/asset_system.h"
 #include "platform/assets/data_scene_source.h"
+#include "platform/physics/physics_world.h"
 #include "platform/sdk/analytics_sdk.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ GameHost::GameHost(Options options) {
 
     auto& assets = engine_->AddService<AssetSystem>(
         *engine_, std::make_unique<FileAssetSource>(e.assetsDir.string()));
+    engine_->AddService<PhysicsWorld>(*engine_);
     engine_->AddService<AnalyticsSdk>(*engine_);
     engine_->SetSceneSource(std::make_unique<DataSceneSource>(assets.parser(), engine_->log()));
     try {

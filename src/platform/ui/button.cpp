@@ -59,6 +59,14 @@ namespace {
 std::string RunBinding(const ButtonBinding& binding) {
     GameObject* target = binding.target.get();
     if (!target) return "the target object is missing";
+    // Showing and hiding panels is the commonest thing a button does, so objects themselves
+    // take "GameObject.SetActive" with a true/false argument.
+    if (binding.component == "GameObject") {
+        if (binding.operation != "SetActive") return "objects only take SetActive";
+        if (!binding.argument.is_boolean()) return "SetActive needs true or false";
+        target->SetActive(binding.argument.get<bool>());
+        return {};
+    }
     const TypeDescriptor* type = TypeRegistry::Global().Find(binding.component);
     if (!type) return "there is no component type '" + binding.component + "'";
     Component* component = nullptr;

@@ -14,7 +14,8 @@
 namespace engine {
 
 // One call a button makes when pressed, written in data: the registered operation
-// `operation` of the first component of registered type `component` on `target`.
+// `operation` of the first component of registered type `component` on `target`, or, with
+// component "GameObject", SetActive(true or false) of the target object itself.
 struct ButtonBinding {
     Ref<GameObject> target;
     std::string component;    // a registered type name, "VRO_PlayUI"

@@ -187,8 +187,8 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineWhatWasExpectedAndWhatWasFound) {
          "found: the game runs without the analytics SDK"},
         {"print AutoRunProbe.panel.rpm", "expected: a value at AutoRunProbe.panel.rpm",
          "which has only .active"},
-        {"drive gas 1 2", "expected: the car to drive", "drive is not available yet"},
-        {"teleport GQ_complete", "expected: the car to teleport", "teleport is not available yet"},
+        {"teleport GQ_complete", "expected: the car put before GQ_complete",
+         "no car tagged \"Player\""},
     };
     for (const Case& c : cases) {
         const std::string message = Failure(std::string(c.line) + "\n");

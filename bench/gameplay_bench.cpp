@@ -1,0 +1,58 @@
+// One 60 Hz gameplay frame of level 0 with the car driving, beside the same world stepped by
+// Bullet alone: the difference is what the engine and the game add to the physics.
+#include <benchmark/benchmark.h>
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "core/store_keys.h"
+#include "gameplay/vro_play_ui.h"
+#include "platform/host/game_host.h"
+#include "platform/physics/physics_world.h"
+#include "platform/store/progress_store.h"
+
+namespace {
+
+struct DrivingLevel {
+    std::filesystem::path dir;
+    std::unique_ptr<engine::GameHost> host;
+
+    DrivingLevel() {
+        dir = std::filesystem::temp_directory_path() /
+              ("stuntdrive-bench-level-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        host = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir, {}, 1, {}});
+        host->Start();
+        engine::Engine& e = host->engine();
+        e.store().SetInt(keys::level_number, 0);
+        e.store().SetInt(keys::MMum, 0);
+        e.RequestSceneLoad("VRO_GamePlay");
+        for (int i = 0; i < 600 && !VRO_PlayUI::LevelInstantiated; ++i) host->Frame(1.0 / 60);
+        e.input().SetAxis(engine::DriveAxis::Gas, 1.0f);
+        for (int i = 0; i < 60; ++i) host->Frame(1.0 / 60);
+    }
+    ~DrivingLevel() {
+        host.reset();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+void BM_GameplayFrameLevel0(benchmark::State& state) {
+    DrivingLevel level;
+    for (auto _ : state) level.host->Frame(1.0 / 60);
+}
+BENCHMARK(BM_GameplayFrameLevel0)->Unit(benchmark::kMicrosecond);
+
+// The same world, stepped for the same 1/60 s of game time at the same internal step.
+void BM_BulletOnlyLevel0(benchmark::State& state) {
+    DrivingLevel level;
+    engine::PhysicsWorld* world = level.host->engine().service<engine::PhysicsWorld>();
+    const float fixed = level.host->engine().clocks().fixedDeltaTime();
+    const btScalar internal = fixed / static_cast<float>(world->substeps());
+    for (auto _ : state) world->bullet().stepSimulation(1.0f / 60.0f, 64, internal);
+}
+BENCHMARK(BM_BulletOnlyLevel0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,149 @@
+import json, os
+# Writes the game's scenes under assets/scenes/; run it after changing the layout below.
+A=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'assets')
+def rt(x=0,y=0,w=100,h=100, amin=(0.5,0.5), amax=(0.5,0.5)):
+    return {"type":"RectTransform","anchoredPosition":[x,y],"sizeDelta":[w,h],"anchorMin":list(amin),"anchorMax":list(amax)}
+def full(): return rt(0,0,0,0,(0,0),(1,1))
+def text(name, s, x=0, y=0, w=400, h=60, size=32, active=True, children=None):
+    o={"name":name,"components":[rt(x,y,w,h),{"type":"Text","text":s,"fontSize":size}]}
+    if not active: o["active"]=False
+    if children: o["children"]=children
+    return o
+def image(name, x=0,y=0,w=100,h=100, color=(1,1,1,1), active=True, children=None, fill=None):
+    c=[rt(x,y,w,h),{"type":"Image","color":list(color)}]
+    if fill is not None: c[1]["fillAmount"]=fill
+    o={"name":name,"components":c}
+    if not active: o["active"]=False
+    if children: o["children"]=children
+    return o
+def button(name, label, op, arg=None, x=0, y=0, w=260, h=70, target="GameController", comp="VRO_PlayUI", color=(0.15,0.45,0.85,1), active=True, also=()):
+    b={"component":comp,"operation":op,"target":{"ref":target}}
+    if arg is not None: b["argument"]=arg
+    binds=[b]+[{"component":"GameObject","operation":"SetActive","target":{"ref":t},"argument":v} for t,v in also]
+    o={"name":name,"components":[rt(x,y,w,h),{"type":"Image","color":list(color)},{"type":"Button","onClick":binds}],
+       "children":[text("Label",label,0,0,w,h,28)]}
+    if not active: o["active"]=False
+    return o
+def panel(name, children, active=False, color=(0,0,0,0.6)):
+    o={"name":name,"components":[full(),{"type":"Image","color":list(color)}],"children":children}
+    if not active: o["active"]=False
+    return o
+def canvas(children):
+    return {"name":"Canvas","components":[{"type":"Canvas","referenceResolution":[1280,720]},full()],"children":children}
+def ref(p): return {"ref":p}
+def write(path, objs, sky=None):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    doc={"objects":objs}
+    if sky: doc={"skybox":sky,"objects":objs}
+    with open(path,'w') as f: json.dump(doc, f, indent=2); f.write("\n")
+
+# ---- gameplay
+C='Canvas/'
+gameplay_canvas = canvas([
+    text("Cashin","0",520,320,200,50,28),
+    panel("RcPanel",[
+        button("PauseButton","II","OnPause",x=-580,y=300,w=80,h=80),
+        button("SettingsButton","SET","settingPanelOn",x=-480,y=300,w=80,h=80,also=[("Canvas/SettingsPanel",True)]),
+        button("CameraButton","CAM","cameraReverse",x=560,y=-120,w=100,h=100),
+        button("EffectButton","FX","pointerDownnos",x=560,y=0,w=100,h=100),
+        text("Timer","0:00:00",0,320,240,50,32),
+    ],active=True,color=(0,0,0,0)),
+    {"name":"RCCCanves","components":[full(),{"type":"VehicleControls"}]},
+    panel("PausePanel",[text("Title","PAUSED",0,200,600,80,56),
+        button("HomeButton","HOME","OnHome",x=0,y=-120)]),
+    panel("FailPanel",[text("Title","LEVEL FAILED",0,200,600,80,56),
+        button("HomeButton","HOME","OnHome",x=0,y=-120)]),
+    panel("CompletePanel",[
+        text("Title","LEVEL COMPLETE",0,220,700,80,56),
+        button("HomeButton","HOME","OnHome",x=-300,y=-220),
+        text("levelReward","0",0,100,300,60,40),
+        text("NewReward","0",0,40,300,60,40),
+        image("RewardButton",0,-60,300,70,(0.2,0.7,0.2,1)),
+        text("internetprob","No internet connection",0,-140,600,50,28,active=False),
+        image("loadCircle",0,-60,80,80,active=False),
+        image("watchVideoOBj",0,-60,300,70,active=False),
+    ]),
+    panel("RevivePanel",[
+        text("Title","REVIVE?",0,200,600,80,56),
+        text("revivetext","6",0,60,200,120,96),
+        image("WatchViseoForRevive",0,-100,320,70,(0.2,0.6,0.9,1)),
+        image("LoadingforRevive",0,-100,80,80,active=False),
+        text("internetprobRevive","No internet connection",0,-180,600,50,28,active=False),
+    ]),
+    panel("PlayPanel",[text("Title","TAP TO CONTINUE",0,0,600,80,48)]),
+    panel("DesertUnlockPanel",[text("Title","DESERT UNLOCKED",0,0,700,80,56)]),
+    panel("CityUnlockPanel",[text("Title","CITY UNLOCKED",0,0,700,80,56)]),
+    panel("Loadingpanel",[text("Title","LOADING...",0,0,600,80,48)],color=(0,0,0,1)),
+    panel("AdsLoadingPanel",[text("Title","Loading ad...",0,0,600,80,40)],color=(0,0,0,0.8)),
+    text("PurchasedText","Purchased",0,-250,400,50,32,active=False),
+    button("TextOffButton","OK","textoff",x=0,y=-320,w=160,h=60,active=False),
+    text("LowCashText","Not enough coins",0,-250,400,50,32,active=False),
+    {"name":"Stars","components":[rt(-520,320,240,60)],"children":[
+        image("star0",-80,0,60,60,(1,0.85,0.1,1),active=False),
+        image("star1",0,0,60,60,(1,0.85,0.1,1),active=False),
+        image("star2",80,0,60,60,(1,0.85,0.1,1),active=False)]},
+    panel("SettingsPanel",[
+        text("Title","CONTROLS",0,220,600,80,48),
+        button("Scheme0","ARROWS","SetControls",0,-300,-150),
+        button("Scheme1","TILT","SetControls",1,0,-150),
+        button("Scheme2","WHEEL","SetControls",2,300,-150),
+        button("Env0","HILLS","SelectEnvirementnow",0,-300,-240),
+        button("Env1","CITY","SelectEnvirementnow",1,0,-240),
+        button("Env2","DESERT","SelectEnvirementnow",2,300,-240),
+        button("CloseButton","BACK","settingPanelOff",x=0,y=-320,also=[("Canvas/SettingsPanel",False)]),
+        image("controlerSlector0",-300,0,200,200,(1,1,0,0.5),active=False),
+        image("controlerSlector1",0,0,200,200,(1,1,0,0.5),active=False),
+        image("controlerSlector2",300,0,200,200,(1,1,0,0.5),active=False)]),
+    {"name":"UIMenu","components":[rt(560,-300,120,120),{"type":"Animator","bools":{"Open":False}}],
+     "children":[button("ToggleButton","MENU","toglee",x=0,y=0,w=120,h=60)]},
+    image("bullereffect",0,0,0,0,active=False),
+    text("failtextForCar","You fell!",0,120,600,80,48,active=False),
+])
+controller = {"name":"GameController","components":[{"type":"VRO_PlayUI",
+    "RcPanel":ref(C+"RcPanel"),"PausePanel":ref(C+"PausePanel"),"FailPanel":ref(C+"FailPanel"),
+    "CompletePanel":ref(C+"CompletePanel"),"rccam":ref("RCCCamera"),
+    "PurchasedText":ref(C+"PurchasedText"),"LowCashText":ref(C+"LowCashText"),
+    "Loadingpanel":ref(C+"Loadingpanel"),"RCCCanves":ref(C+"RCCCanves"),
+    "RevivePanel":ref(C+"RevivePanel"),"PlayPanel":ref(C+"PlayPanel"),
+    "DesertUnlockPanel":ref(C+"DesertUnlockPanel"),"CityUnlockPanel":ref(C+"CityUnlockPanel"),
+    "stars":[ref(C+"Stars/star0"),ref(C+"Stars/star1"),ref(C+"Stars/star2")],
+    "uianim":ref(C+"UIMenu"),"bullereffect":ref(C+"bullereffect"),
+    "deadlystartpos":ref("StartPositions/deadlystartpos"),"jimmapos":ref("StartPositions/jimmapos"),
+    "Imposibletrackspos":ref("StartPositions/Imposibletrackspos"),
+    "megarampStartPosition":ref("StartPositions/megarampStartPosition"),
+    "Cashin":ref(C+"Cashin"),"levelReward":ref(C+"CompletePanel/levelReward"),
+    "NewReward":ref(C+"CompletePanel/NewReward"),"revivetext":ref(C+"RevivePanel/revivetext"),
+    "RewardButton":ref(C+"CompletePanel/RewardButton"),"internetprob":ref(C+"CompletePanel/internetprob"),
+    "internetprobRevive":ref(C+"RevivePanel/internetprobRevive"),"loadCircle":ref(C+"CompletePanel/loadCircle"),
+    "WatchViseoForRevive":ref(C+"RevivePanel/WatchViseoForRevive"),
+    "LoadingforRevive":ref(C+"RevivePanel/LoadingforRevive"),"AdsLoadingPanel":ref(C+"AdsLoadingPanel"),
+    "controlerSlector":[ref(C+"SettingsPanel/controlerSlector0"),ref(C+"SettingsPanel/controlerSlector1"),ref(C+"SettingsPanel/controlerSlector2")],
+    "watchVideoOBj":ref(C+"CompletePanel/watchVideoOBj"),"failtextForCar":ref(C+"failtextForCar"),
+    "level":["prefabs/levels/level_%02d.json" % i for i in range(20)],
+    "RefMegaRampCarModle":["prefabs/cars/car_%02d.json" % i for i in range(12)],
+    "RefOtherCarModle":["prefabs/cars/car_%02d_other.json" % i for i in range(12)],
+    "RefMegaramplvl":"prefabs/stages/megaramp.json","RefDeadlyLeavel":"prefabs/stages/deadly.json",
+    "RefImpossibleLevel":"prefabs/stages/impossible.json","Refjimmalavel":"prefabs/stages/jimma.json",
+    "Skybox":["materials/sky_green_hills.json","materials/sky_city.json","materials/sky_desert.json"],
+}]}
+starts = {"name":"StartPositions","children":[
+    {"name":"megarampStartPosition","position":[0,1,0]},
+    {"name":"jimmapos","position":[0,1,0]},
+    {"name":"Imposibletrackspos","position":[0,1,0]},
+    {"name":"deadlystartpos","position":[0,1,0]}]}
+timer = {"name":"LevelClock","components":[{"type":"VRO_DisplayTimer","timer":ref(C+"RcPanel/Timer")}]}
+camera = {"name":"RCCCamera","position":[0,6,-12],"components":[{"type":"Camera"},{"type":"VehicleCamera"},{"type":"SmoothFollow","enabled":False}]}
+light = {"name":"Directional Light","rotation":[50,-30,0],"components":[{"type":"Light"}]}
+write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,gameplay_canvas], sky="materials/sky_green_hills.json")
+
+# ---- menu
+write(A+'/scenes/VRO_MainMenu.json',[{"name":"MenuCamera","position":[0,2,-8]},canvas([
+    panel("MainPanel",[text("Title","STUNT DRIVE",0,200,800,100,72)],active=True,color=(0.05,0.1,0.2,1))])])
+# ---- start screen
+write(A+'/scenes/StartScreen.json',[
+    {"name":"Analytics","components":[{"type":"KX_AnalyticsHandler"}]},
+    canvas([panel("Splash",[text("Title","STUNT DRIVE",0,0,800,100,72)],active=True,color=(0,0,0,1))])])
+with open(A+'/scenes/build.json','w') as f:
+    json.dump({"scenes":[{"name":"StartScreen","file":"scenes/StartScreen.json"},
+                         {"name":"VRO_MainMenu","file":"scenes/VRO_MainMenu.json"},
+                         {"name":"VRO_GamePlay","file":"scenes/VRO_GamePlay.json"}]}, f, indent=2); f.write("\n")

@@ -1,0 +1,16 @@
+#include "platform/driving/scene_lookup.h"
+
+namespace engine::driving {
+
+GameObject* FindActiveWithTag(const std::string& tag) {
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return nullptr;
+    for (Scene* scene : engine->loadedScenes())
+        for (const auto& object : scene->objects())
+            if (object->activeInHierarchy() && object->CompareTag(tag) &&
+                !object->destroyRequested())
+                return object.get();
+    return nullptr;
+}
+
+}  // namespace engine::driving

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driving_test_support.h"
+#include "platform/graphics/mesh_components.h"
+
+namespace engine::drivingtest {
+namespace {
+
+std::vector<std::string> CarPrefabs() {
+    std::vector<std::string> out;
+    for (const char* variant : {"", "_other"})
+        for (int i = 0; i < 12; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "prefabs/cars/car_%02d%s.json", i, variant);
+            out.push_back(name);
+        }
+    return out;
+}
+
+using CarPrefabTest = DrivingWorld;
+
+TEST_F(CarPrefabTest, EveryCarIsAWholeDrivablePlayerCar) {
+    for (const std::string& path : CarPrefabs()) {
+        SCOPED_TRACE(path);
+        std::string error;
+        GameObject* car = assets_->InstantiateNow({path}, &error);
+        ASSERT_NE(car, nullptr) << error;
+        EXPECT_EQ(car->tag(), "Player");
+        ASSERT_NE(car->GetComponent<Rigidbody>(), nullptr);
+        EXPECT_NE(car->GetComponentInChildren<BoxCollider>(), nullptr);
+        auto* vc = car->GetComponent<VehicleController>();
+        ASSERT_NE(vc, nullptr);
+        for (const Ref<GameObject>* wheel :
+             {&vc->wheelFL, &vc->wheelFR, &vc->wheelRL, &vc->wheelRR}) {
+            ASSERT_TRUE(*wheel);
+            EXPECT_EQ((*wheel)->transform().parent(), &car->transform());
+            auto* mesh = (*wheel)->GetComponent<MeshFilter>();
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->mesh, "cylinder");
+            // The cylinder's axis (its local Y) lies across the car.
+            const Vec3 axis = (*wheel)->transform().localRotation() * kUp;
+            EXPECT_NEAR(std::abs(axis.x), 1.0f, 1e-4f);
+        }
+        EXPECT_LT(vc->wheelFL->transform().localPosition().x, 0.0f);
+        EXPECT_GT(vc->wheelFL->transform().localPosition().z,
+                  vc->wheelRL->transform().localPosition().z);
+        Transform* body = car->transform().Find("Body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->gameObject().GetComponent<MeshFilter>()->mesh, "cube");
+        EXPECT_NE(body->gameObject().GetComponent<MeshRenderer>(), nullptr);
+        for (const char* anchor : {"StuntPoint1", "StuntPoint2", "StuntPoint3"})
+            EXPECT_NE(car->transform().Find(anchor), nullptr) << anchor;
+        const Vec3 behindLeft = car->transform().Find("StuntPoint1")->localPosition();
+        const Vec3 frontRight = car->transform().Find("StuntPoint2")->localPosition();
+        const Vec3 above = car->transform().Find("StuntPoint3")->localPosition();
+        EXPECT_TRUE(behindLeft.x < 0 && behindLeft.z < 0);
+        EXPECT_TRUE(frontRight.x > 0 && frontRight.z > 0);
+        EXPECT_GT(above.y, 5.0f);
+        engine_.Destroy(*car);
+        engine_.FlushDestroys();
+    }
+    bool errors = false;
+    for (const auto& line : engine_.log().Lines()) errors |= line.level == LogLevel::Error;
+    EXPECT_FALSE(errors);
+}
+
+struct Figures {
+    float mass, torque, rpm, top;
+};
+Figures Read(GameObject* car) {
+    auto* vc = car->GetComponent<VehicleController>();
+    return {car->GetComponent<Rigidbody>()->mass(), vc->engineTorque, vc->maxEngineRPM,
+            vc->maxSpeed};
+}
+
+TEST_F(CarPrefabTest, CarsClimbFromAStarterToTheStrongestAndTheOtherSetUpIsSturdier) {
+    std::vector<Figures> mega, other;
+    std::vector<glm::vec4> colours;
+    for (int i = 0; i < 12; ++i) {
+        char a[64], b[64];
+        std::snprintf(a, sizeof a, "prefabs/cars/car_%02d.json", i);
+        std::snprintf(b, sizeof b, "prefabs/cars/car_%02d_other.json", i);
+        GameObject* m = assets_->InstantiateNow({a});
+        GameObject* o = assets_->InstantiateNow({b});
+        ASSERT_TRUE(m && o);
+        mega.push_back(Read(m));
+        other.push_back(Read(o));
+        colours.push_back(
+            m->transform().Find("Body")->gameObject().GetComponent<MeshRenderer>()->color);
+        auto* mv = m->GetComponent<VehicleController>();
+        auto* ov = o->GetComponent<VehicleController>();
+        EXPECT_GT(ov->frontGrip, mv->frontGrip) << i;
+        EXPECT_LT(ov->maxSpeed, mv->maxSpeed) << i;
+        engine_.Destroy(*m);
+        engine_.Destroy(*o);
+        engine_.FlushDestroys();
+    }
+    for (int i = 1; i < 12; ++i) {
+        EXPECT_GT(mega[i].torque, mega[i - 1].torque) << i;
+        EXPECT_GT(mega[i].top, mega[i - 1].top) << i;
+        EXPECT_GE(mega[i].rpm, mega[i - 1].rpm) << i;
+        EXPECT_NE(colours[i], colours[i - 1]) << i;
+    }
+}
+
+// The garage's regression drive: from standstill on the flat, full throttle to 100 km/h.
+TEST_F(CarPrefabTest, PerformanceDriveEveryCarReaches100KmhInGoodTime) {
+    std::printf("\n%-32s %8s %8s %8s %8s %10s\n", "car", "mass", "torque", "rpm", "top", "0-100 s");
+    std::vector<double> times;
+    for (const std::string& path : CarPrefabs()) {
+        SCOPED_TRACE(path);
+        GameObject* car = SettledCar(path, {0.0f, 0.05f, -900.0f});
+        ASSERT_NE(car, nullptr);
+        Hold(DriveAxis::Gas, 1.0f);
+        const double t = RunUntil(20.0, [&] { return Controller(car).speed >= 100.0f; });
+        ReleaseAll();
+        const Figures f = Read(car);
+        std::printf("%-32s %8.0f %8.0f %8.0f %8.0f %10.2f\n", path.c_str(), f.mass, f.torque, f.rpm,
+                    f.top, t);
+        EXPECT_GT(t, 1.5) << "implausibly quick";
+        EXPECT_LT(t, 12.0);
+        EXPECT_LT(std::abs(Roll(*car)), 2.0f);
+        times.push_back(t);
+        engine_.Destroy(*car);
+        Run(kFrame);
+    }
+    // Each car of a set is at least as quick as the one before it.
+    for (size_t set = 0; set < 2; ++set)
+        for (size_t i = 1; i < 12; ++i)
+            EXPECT_LE(times[set * 12 + i], times[set * 12 + i - 1] + 0.05) << set << " " << i;
+}
+
+}  // namespace
+}  // namespace engine::drivingtest
