@@ -43,7 +43,7 @@ LANDING_LOSS = 0.85  # share of speed kept through a landing
 # out and scrapes, which costs a jump the speed it needs. So the road bends onto and off every
 # fast ramp a few degrees at a time, along an arc that pushes the car at most A_VERTICAL into
 # its springs.
-EASE_STEP = 2.0  # degrees per piece
+EASE_STEP = 3.0  # degrees per piece
 A_VERTICAL = 6.0  # m/s^2
 LANDING_ANGLE = 12.0  # degrees
 RAMP_FRICTION = 0.05
