@@ -43,7 +43,8 @@ void BM_GameplayFrameLevel0(benchmark::State& state) {
     DrivingLevel level;
     for (auto _ : state) level.host->Frame(1.0 / 60);
 }
-BENCHMARK(BM_GameplayFrameLevel0)->Unit(benchmark::kMicrosecond);
+// 600 frames: ten seconds of driving from the start, while the car is still on the level.
+BENCHMARK(BM_GameplayFrameLevel0)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
 
 // The same world, stepped for the same 1/60 s of game time at the same internal step.
 void BM_BulletOnlyLevel0(benchmark::State& state) {
@@ -53,6 +54,6 @@ void BM_BulletOnlyLevel0(benchmark::State& state) {
     const btScalar internal = fixed / static_cast<float>(world->substeps());
     for (auto _ : state) world->bullet().stepSimulation(1.0f / 60.0f, 64, internal);
 }
-BENCHMARK(BM_BulletOnlyLevel0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletOnlyLevel0)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
 
 }  // namespace

@@ -43,12 +43,12 @@ LANDING_LOSS = 0.85  # share of speed kept through a landing
 # out and scrapes, which costs a jump the speed it needs. So the road bends onto and off every
 # fast ramp a few degrees at a time, along an arc that pushes the car at most A_VERTICAL into
 # its springs.
-EASE_STEP = 3.0  # degrees per piece
+EASE_STEP = 2.0  # degrees per piece
 A_VERTICAL = 6.0  # m/s^2
 LANDING_ANGLE = 12.0  # degrees
 RAMP_FRICTION = 0.05
 BASE_GAP = 0.03
-MAX_OBJECTS = 600
+MAX_OBJECTS = 450
 
 COLORS = {
     "asphalt": [0.23, 0.23, 0.25, 1],
@@ -994,13 +994,12 @@ def level_14(t):  # mega-ramp: five jumps and a parking finish
     t.finish_bay(100)
 
 
-def level_15(t):  # mega-ramp: the longest: six jumps, two boosted, S-bends, kerb blocks
+def level_15(t):  # mega-ramp: the hardest: six jumps, two boosted, S-bends, kerb blocks
     t.straight(90, 140, coins=True)
     t.jump(140, theta=16, lip=5, reset=True, arc_coins=True)
     t.turn(30, 3, 25, 110)
     t.straight(200, 140, coins=True)
     t.jump(140, theta=16, lip=5, boost=True)
-    t.slope(110, 18, 125)
     t.straight(170, 140, hurdles=[(40, 6.2, "block"), (80, -6.2, "block"), (120, 6.2, "block")])
     t.jump(140, theta=16, lip=5, arc_coins=True)
     t.turn(-30, 3, 25, 110)
@@ -1011,11 +1010,8 @@ def level_15(t):  # mega-ramp: the longest: six jumps, two boosted, S-bends, ker
     t.straight(30, 120)
     t.drop_deck(125, drop=8)
     t.turn(-30, 3, 25, 110)
-    t.straight(200, 140, coins=True)
+    t.straight(200, 140, coins=True, hurdles=[(60, -6.2, "barrel"), (110, 6.2, "barrel")])
     t.jump(140, theta=16, lip=5, boost=True, arc_coins=True)
-    t.slope(110, 18, 125)
-    t.straight(170, 140, hurdles=[(60, -6.2, "barrel"), (110, 6.2, "barrel")])
-    t.jump(140, theta=16, lip=5)
     t.finish_complete(110)
 
 
