@@ -127,10 +127,11 @@ controller = {"name":"GameController","components":[{"type":"VRO_PlayUI",
     "Skybox":["materials/sky_green_hills.json","materials/sky_city.json","materials/sky_desert.json"],
 }]}
 starts = {"name":"StartPositions","children":[
-    {"name":"megarampStartPosition","position":[0,1,0]},
-    {"name":"jimmapos","position":[0,1,0]},
-    {"name":"Imposibletrackspos","position":[0,1,0]},
-    {"name":"deadlystartpos","position":[0,1,0]}]}
+    # On each stage's start pad ("CarStart"), facing down the track.
+    {"name":"megarampStartPosition","position":[0,48.5,-274]},
+    {"name":"jimmapos","position":[0,0.5,-180]},
+    {"name":"Imposibletrackspos","position":[0,0.5,-179]},
+    {"name":"deadlystartpos","position":[0,0.5,-179]}]}
 timer = {"name":"LevelClock","components":[{"type":"VRO_DisplayTimer","timer":ref(C+"RcPanel/Timer")}]}
 camera = {"name":"RCCCamera","position":[0,6,-12],"components":[{"type":"Camera"},{"type":"VehicleCamera"},{"type":"SmoothFollow","enabled":False}]}
 light = {"name":"Directional Light","rotation":[50,-30,0],"components":[{"type":"Light"}]}

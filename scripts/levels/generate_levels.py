@@ -45,10 +45,16 @@ LANDING_LOSS = 0.85  # share of speed kept through a landing
 # its springs.
 EASE_STEP = 2.0  # degrees per piece
 A_VERTICAL = 6.0  # m/s^2
+# A shallow landing ramp keeps the surface close under a falling car: it touches down soonest
+# and softest.
 LANDING_ANGLE = 12.0  # degrees
+# Ramps are slick for the car's body (its tyres grip by their own friction, not the surface's):
+# a car that bottoms out on a kicker or a landing slides on instead of digging in and spinning.
 RAMP_FRICTION = 0.05
+# The blocks carrying ramps stay this far under the ramps' floors, so that no block edge lies
+# exactly in the driving surface for a car pressed onto it to catch.
 BASE_GAP = 0.03
-MAX_OBJECTS = 450
+MAX_OBJECTS = 450  # per level: what a level may cost the physics and the renderer
 
 COLORS = {
     "asphalt": [0.23, 0.23, 0.25, 1],
@@ -128,7 +134,8 @@ def box_collider(size=(1, 1, 1), center=(0, 0, 0), trigger=False):
 
 def volume(name, tag):
     # Scaled per use; the box rises from the object's position so that position is its floor.
-    return {"name": name, "tag": tag, "components": [box_collider(center=(0, 0.5, 0), trigger=True)]}
+    return {"name": name, "tag": tag,
+            "components": [box_collider(center=(0, 0.5, 0), trigger=True)]}
 
 
 def prefab_ref(piece, name, position=(0, 0, 0), **fields):
@@ -163,11 +170,9 @@ def track_pieces():
         # A plain slab without markings: turn joints, hump tops.
         "deck": {"name": "Deck", "components": [mesh("cube"), renderer("deck"), box_collider()]},
         # A ramp scaled [width, rise, length]; the position is the middle of its floor.
-        # Ramps are slick: a car that bottoms out on a kicker or a landing slides on instead of
-        # digging in and spinning (its tyres grip by their own friction, not the surface's).
-        "ramp": {"name": "Ramp", "components": [mesh("wedge"), renderer("stunt"),
-                                                {"type": "MeshCollider", "mesh": "", "convex": False,
-                                                 "friction": RAMP_FRICTION}]},
+        "ramp": {"name": "Ramp", "components": [
+            mesh("wedge"), renderer("stunt"),
+            {"type": "MeshCollider", "mesh": "", "convex": False, "friction": RAMP_FRICTION}]},
         "ramp_dirt": variant("ramp", "DirtRamp", "dirt"),
         "ramp_neon": variant("ramp", "NeonRamp", "neon"),
         "ramp_hazard": variant("ramp", "HazardRamp", "hazard"),
@@ -184,7 +189,8 @@ def track_pieces():
             ],
         },
         # Stops a car that rolls past the end of a level instead of letting it fall.
-        "end_wall": {"name": "EndWall", "components": [mesh("cube"), renderer("wall"), box_collider()]},
+        "end_wall": {"name": "EndWall",
+                     "components": [mesh("cube"), renderer("wall"), box_collider()]},
         "hurdle_block": {"name": "Hurdle", "tag": "hurdel",
                          "components": [mesh("cube"), renderer("hurdle"), box_collider()]},
         "hurdle_barrel": {"name": "Barrel", "tag": "hurdel",
@@ -208,7 +214,8 @@ def track_pieces():
         },
         "coin_row": {
             "name": "CoinRow",
-            "children": [prefab_ref("coin", f"CoinPickup_{i + 1}", (0, 0, 5 * i)) for i in range(5)],
+            "children": [prefab_ref("coin", f"CoinPickup_{i + 1}", (0, 0, 5 * i))
+                         for i in range(5)],
         },
         "fail_zone": volume("FailZone", "Fail"),
         "grip_on": volume("TireGripOn", "tiregripon"),
@@ -604,11 +611,8 @@ class Track:
             dy = length * math.tan(math.radians(angle))
             floor = min(self.y, self.y + dy)
             depth = min(base, floor)
-            # The block's top edge stays a little under the ramp's floor: a car pressed onto
-            # the ramp would catch an edge lying exactly in the surface.
             self.slab(length, top=floor - BASE_GAP, thickness=floor - depth + SLAB - BASE_GAP,
-                      piece="deck",
-                      label=f"{label}Base")
+                      piece="deck", label=f"{label}Base")
             if marks:
                 ahead = 0.0
                 while ahead < length - 1.0:
@@ -626,7 +630,6 @@ class Track:
         """
         if self.straight_run < (60.0 if boost else 15.0):
             raise ValueError(f"{self.name}: jump without a straight run-up")
-        # A shallow landing ramp keeps the car high and lands it soonest, so softest.
         angle = angle if angle is not None else LANDING_ANGLE
         after = after if after is not None else speed  # no braking asked for on the landing
         kicker = []
@@ -750,6 +753,13 @@ class Track:
                                  f"{j['speed']} km/h")
         return [round(s * 3.6) for s in v]
 
+    def road_height_at(self, z):
+        """The road's height under the racing line where it crosses z (straight stretches)."""
+        for a, b in zip(self.line, self.line[1:]):
+            if a[2] <= z <= b[2]:
+                return a[1] + (b[1] - a[1]) * (z - a[2]) / (b[2] - a[2]) - LINE_LIFT
+        raise ValueError(f"{self.name}: no road at z {z}")
+
     def length(self):
         return sum(math.dist(a[:3], b[:3]) for a, b in zip(self.line, self.line[1:]))
 
@@ -777,11 +787,13 @@ class Track:
 # ------------------------------------------------------------------------------- stages
 
 KINDS = {
-    "megaramp": {"stage": "megaramp", "width": 16, "ramp": "ramp", "entry": 130, "title": "MegaRamp"},
+    "megaramp": {"stage": "megaramp", "width": 16, "ramp": "ramp", "entry": 130,
+                 "title": "MegaRamp"},
     "jimma": {"stage": "jimma", "width": 14, "ramp": "ramp_dirt", "entry": 70, "title": "Jimma"},
     "impossible": {"stage": "impossible", "width": 12, "ramp": "ramp_neon", "entry": 70,
                    "title": "Impossible"},
-    "deadly": {"stage": "deadly", "width": 16, "ramp": "ramp_hazard", "entry": 70, "title": "Deadly"},
+    "deadly": {"stage": "deadly", "width": 16, "ramp": "ramp_hazard", "entry": 70,
+               "title": "Deadly"},
 }
 
 LEVEL_KINDS = {
@@ -798,7 +810,7 @@ def stage_megaramp(t):
     # A tall start tower: 48 m down in three pitches, easing in and out of the steep one.
     t.straight(10, 60)
     t.slope(150, -48, 140, top_speed=60, bottom_speed=150)
-    t.straight(40, 140)
+    t.straight(255 - t.odometer, 140)  # a round length from the pad to the exit
 
 
 def stage_jimma(t):
@@ -840,15 +852,15 @@ def build_stage(kind):
     if max(abs(t.x), abs(t.y), abs(t.z)) > 1e-6:
         raise ValueError(f"{t.name} does not end at the exit point")
     if kind == "megaramp":
-        # Scenery under the floating start tower and the steep pitch.
+        # Scenery: a tower under the pad and pillars under the drop, down past the Fail volume.
         top = start_y - SLAB
         t.place("Scenery", "support", "Support", [0, (top - 30) / 2, pad[2] + 5], 0,
                 [22, top + 30, 40])
-        t.place("Scenery", "support", "Support", [0, (44 - SLAB - 30) / 2, -212.5], 0,
-                [12, 44 - SLAB + 30, 25])
-        for z in (-180, -145, -110):
-            t.place("Scenery", "support", "Support", [0, (8 - SLAB - 30) / 2, z], 0,
-                    [5, 38 - SLAB, 5])
+        for z in range(round(pad[2]) + 45, -60, 35):
+            road = t.road_height_at(z)
+            if road > 6:
+                t.place("Scenery", "support", "Support", [0, (road - 1 - 30) / 2, z], 0,
+                        [5, road - 1 + 30, 5])
     elif kind == "impossible":
         for z in (-140, -100, -60, -20):
             t.place("Scenery", "support", "Support", [0, -15.8, z], 0, [3, 30, 3])
@@ -862,7 +874,8 @@ def build_stage(kind):
     # Where every level of this kind begins.
     exit_marker = {"name": "Exit", "position": [0, 0, 0]}
     root = {"name": t.name, "position": [0, 0, 0], "children": t.children() + [exit_marker]}
-    return root, {"kind": kind, "start": start, "yaw": 0, "width": t.width, "objects": t.object_count()}
+    return root, {"kind": kind, "start": start, "yaw": 0, "width": t.width,
+                  "objects": t.object_count()}
 
 
 # ------------------------------------------------------------------------------- levels

@@ -16,10 +16,14 @@
 #include "gameplay/level_kinds.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/registry.h"
+#include "platform/driving/vehicle_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
 #include "vehicle/racing_line.h"
+#include "vehicle/vro_handle_tyre_grip.h"
 
 namespace {
 
@@ -77,11 +81,17 @@ float HorizontalDistanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
 
 class ContentFixture : public ::testing::Test {
   protected:
-    ContentFixture() : engine_({}) {
+    ContentFixture() : engine_(Options()) {
         physics_ = &engine_.AddService<engine::PhysicsWorld>(engine_);
         assets_ = &engine_.AddService<engine::AssetSystem>(
             engine_, std::make_unique<engine::FileAssetSource>(STUNTDRIVE_SOURCE_ASSETS));
         engine_.CreateEmptyScene("t");
+    }
+
+    static engine::Engine::Options Options() {
+        engine::Engine::Options o;
+        o.openStore = false;
+        return o;
     }
 
     GameObject* Load(const std::string& path) {
@@ -383,6 +393,156 @@ TEST_P(LevelContent, VolumesComeInOrderAlongTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelContent, ::testing::Range(0, 20), [](const auto& info) {
+    return "Level" + std::string(info.param < 10 ? "0" : "") + std::to_string(info.param);
+});
+
+// ---------------------------------------------------------------------------------- driving
+
+// What the car does on entering the level's volumes, as far as driving is concerned: the stunt
+// view holds the car straight and level in the air, the boost raises the engine's limits, the
+// grip aid comes and goes; a Fail volume means the car was lost.
+class VolumeResponse : public engine::Component {
+  public:
+    bool fell = false;
+    int hurdleHits = 0;
+
+    void OnTriggerEnter(engine::Collider& other) override {
+        const std::string& tag = other.gameObject().tag();
+        auto* body = gameObject().GetComponent<engine::Rigidbody>();
+        auto* car = gameObject().GetComponent<engine::VehicleController>();
+        auto* grip = gameObject().GetComponent<VRO_HandleTyreGrip>();
+        using C = engine::RigidbodyConstraints;
+        if (tag == "start_stunt") body->SetConstraints(C::FreezeRotationY | C::FreezeRotationZ);
+        if (tag == "End_stunt") body->SetConstraints(C::None);
+        if (tag == "stuntpos") {
+            car->maxEngineRPM = 1000000.0f;
+            car->engineTorque = 12000.0f;
+            car->maxSpeed = 1000.0f;
+            body->SetConstraints(C::FreezeRotationY);
+        }
+        if (tag == "stuntposend") {
+            car->maxEngineRPM = 12000.0f;
+            car->engineTorque = 8000.0f;
+            car->maxSpeed = 250.0f;
+            body->SetConstraints(C::None);
+        }
+        if (tag == "tiregripon") grip->SetEnabled(true);
+        if (tag == "tiregripoff") grip->SetEnabled(false);
+        if (tag == "Fail") fell = true;
+    }
+    void OnCollisionEnter(engine::Collision& c) override {
+        if (c.gameObject().tag() == "hurdel") ++hurdleHits;
+    }
+};
+
+// A plain line follower: it steers at a point a little way ahead on the racing line and holds
+// the line's speed, braking early enough for the slower points ahead.
+struct LineFollower {
+    std::vector<Vec3> path;
+    std::vector<float> kmh;
+    size_t at = 0;
+
+    void Drive(GameObject& car, engine::VehicleController& controls, float speed) {
+        const Vec3 p = car.transform().position();
+        while (at + 1 < path.size()) {
+            const glm::vec2 ab(path[at + 1].x - path[at].x, path[at + 1].z - path[at].z);
+            const glm::vec2 ap(p.x - path[at].x, p.z - path[at].z);
+            if (glm::dot(ap, ab) <= glm::dot(ab, ab)) break;
+            ++at;
+        }
+        const float look = std::max(10.0f, speed * 0.7f);
+        Vec3 target = path.back(), from = p;
+        float run = 0.0f;
+        for (size_t k = at + 1; k < path.size(); ++k) {
+            const float d = glm::length(glm::vec2(path[k].x - from.x, path[k].z - from.z));
+            if (run + d >= look) {
+                target = from + (path[k] - from) * ((look - run) / d);
+                break;
+            }
+            run += d;
+            from = path[k];
+        }
+        const Vec3 f = car.transform().forward();
+        float error = std::atan2(target.x - p.x, target.z - p.z) - std::atan2(f.x, f.z);
+        while (error > 3.14159265f) error -= 6.2831853f;
+        while (error < -3.14159265f) error += 6.2831853f;
+        float want = kmh[std::min(at + 1, kmh.size() - 1)] / 3.6f;
+        float ahead = 0.0f;
+        for (size_t k = at + 1; k + 1 < path.size() && ahead < 120.0f; ++k) {
+            ahead += glm::length(path[k + 1] - path[k]);
+            const float v = kmh[k + 1] / 3.6f;
+            want = std::min(want, std::sqrt(v * v + 2.0f * 4.0f * ahead));
+        }
+        float gas = 0.0f, brake = 0.0f;
+        if (speed < want - 0.5f) gas = std::clamp((want - speed) * 0.5f, 0.2f, 1.0f);
+        if (speed > want + 1.5f) brake = std::clamp((speed - want) * 0.15f, 0.0f, 1.0f);
+        controls.SetInput(gas, brake, std::clamp(error * 2.5f, -1.0f, 1.0f));
+    }
+};
+
+class LevelDrive : public ContentFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelDrive, StockCarFollowingTheLineReachesTheEnding) {
+    const int level = GetParam();
+    GameObject* stage = Load(StageOf(level));
+    GameObject* content = Load(LevelFile(level));
+    const bool mega = KindOfLevel(level) == LevelKind::MegaRamp;
+    // Car 0 is everyone's first car, in the variant its level kind drives.
+    GameObject* car = Load(mega ? "prefabs/cars/car_00.json" : "prefabs/cars/car_00_other.json");
+    ASSERT_TRUE(stage && content && car);
+    engine::VehicleController::finishRequest = false;
+
+    engine::Transform* start = stage->transform().Find("Track/StartPad/CarStart");
+    ASSERT_NE(start, nullptr);
+    car->transform().SetPositionAndRotation(start->position() - Vec3(0, kLineLift - 0.05f, 0),
+                                            engine::Quat(1, 0, 0, 0));
+    auto& controls = *car->GetComponent<engine::VehicleController>();
+    auto& body = *car->GetComponent<engine::Rigidbody>();
+    if (level == 6 || level == 7) {  // the heavy, retuned car of these two levels
+        controls.maxEngineRPM = 10000.0f;
+        controls.maxSpeed = 200.0f;
+        controls.engineTorque = 6000.0f;
+        body.SetMass(3000.0f);
+    }
+    controls.externalControl = true;
+    car->AddComponent<VRO_HandleTyreGrip>().SetEnabled(false);
+    auto& volumes = car->AddComponent<VolumeResponse>();
+
+    // Down the stage's centre to its exit, then along the level's line.
+    LineFollower driver;
+    for (float z = start->position().z; z < -5.0f; z += 15.0f) {
+        driver.path.push_back({0.0f, 0.0f, z});
+        driver.kmh.push_back(mega ? 140.0f : 80.0f);
+    }
+    auto* line = content->GetComponent<RacingLine>();
+    ASSERT_NE(line, nullptr);
+    for (size_t i = 0; i < line->points.size(); ++i) {
+        driver.path.push_back(line->WorldPoint(i));
+        driver.kmh.push_back(line->SpeedAt(i));
+    }
+    engine::Transform* end = content->transform().Find("Finish/LevelComplete");
+    if (!end) end = content->transform().Find("Finish/FinishBay");
+    ASSERT_NE(end, nullptr);
+    const Vec3 goal = end->position();
+
+    constexpr double kFrame = 1.0 / 60.0;
+    bool arrived = false;
+    double t = 0.0;
+    for (; t < 300.0 && !arrived && !volumes.fell; t += kFrame) {
+        driver.Drive(*car, controls, glm::length(body.velocity()));
+        engine_.Frame(kFrame);
+        const Vec3 p = car->transform().position();
+        arrived = glm::length(glm::vec2(p.x - goal.x, p.z - goal.z)) < 6.0f &&
+                  std::abs(p.y - goal.y) < 5.0f;
+    }
+    EXPECT_TRUE(arrived) << (volumes.fell ? "lost the car" : "did not get there") << " after "
+                         << std::lround(t) << " s at " << Where(car->transform().position())
+                         << ", following the line from point " << driver.at;
+    EXPECT_EQ(volumes.hurdleHits, 0) << "the line runs into obstacles";
+    engine::VehicleController::finishRequest = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelDrive, ::testing::Range(0, 20), [](const auto& info) {
     return "Level" + std::string(info.param < 10 ? "0" : "") + std::to_string(info.param);
 });
 
