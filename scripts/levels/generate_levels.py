@@ -13,8 +13,11 @@ Layout shared by every stage and level (all roots sit at the world origin, unrot
 
 Every jump is sized with projectile motion: a car at CLEAR_FACTOR of the racing line's speed
 still clears the gap, a car at the full speed lands on the landing ramp or close behind it, and
-the flat behind is long enough for one at OVERSHOOT_FACTOR. The racing line's speeds are checked
-against a simple acceleration model so that every jump has the run-up it needs.
+the flat behind is long enough for one at OVERSHOOT_FACTOR. Fast ramps bend in and out a couple
+of degrees at a time so a car's springs never bottom out. The racing line's speeds are checked
+against a simple acceleration model so that every jump has the run-up it needs, and every piece
+of geometry against the rules a drivable level keeps (ramps of at most 20 degrees, turns of at
+most 30 degrees a piece, obstacles clear of the line, line points 1 to 30 m apart).
 """
 
 import argparse
@@ -786,6 +789,8 @@ class Track:
 
 # ------------------------------------------------------------------------------- stages
 
+# Per level kind: its stage, road width, ramp colour and the speed (km/h) a car carries out of
+# the stage into the level, which the run-up check starts from (the mega ramp's drop gives more).
 KINDS = {
     "megaramp": {"stage": "megaramp", "width": 16, "ramp": "ramp", "entry": 130,
                  "title": "MegaRamp"},
@@ -807,7 +812,8 @@ PAD_BEHIND = 15.0  # the start pad's centre lies this far behind the point where
 
 
 def stage_megaramp(t):
-    # A tall start tower: 48 m down in three pitches, easing in and out of the steep one.
+    # A tall start tower: 48 m straight down one steep pitch, eased in at the top and out at the
+    # bottom for the speeds a car has there.
     t.straight(10, 60)
     t.slope(150, -48, 140, top_speed=60, bottom_speed=150)
     t.straight(255 - t.odometer, 140)  # a round length from the pad to the exit
@@ -1329,14 +1335,14 @@ def summary(stages, levels):
         p = ", ".join(f"{num(v)}" for v in s["start"])
         out.append(f"| {kind} | ({p}) | {s['yaw']} | (0, 0, 0) heading +Z | {s['width']} m |")
     out += ["", "| Level | kind | length | jumps (gap m @ km/h, cleared from) | obstacles | "
-            "turns | ending | objects |", "|---|---|---|---|---|---|---|---|"]
+            "turns | ending | lowest road | objects |", "|---|---|---|---|---|---|---|---|---|"]
     for i, s in levels.items():
         jumps = "; ".join(f"{j['gap']:.0f}@{j['speed']:.0f}{'B' if j['boost'] else ''}"
                           f"{'/drop' if j['theta'] == 0 else ''}" for j in s["jumps"])
         clear = min((j["clear_kmh"] for j in s["jumps"]), default=0)
         out.append(f"| {i:02d} | {s['kind']} | {s['length']:.0f} m | {len(s['jumps'])}: {jumps}"
                    f"{f' (>= {clear:.0f})' if s['jumps'] else ''} | {s['obstacles']} | "
-                   f"{s['turns']} | {s['ending']} | {s['objects']} |")
+                   f"{s['turns']} | {s['ending']} | {s['min_y']:.0f} m | {s['objects']} |")
     return "\n".join(out)
 
 

@@ -164,7 +164,7 @@ TEST_P(StageContent, StartPadLeadsToTheExitOverSolidGround) {
     const Vec3 from = start->position();
     EXPECT_TRUE(OnGround(from)) << "the car starts above the pad at " << Where(from);
 
-    // Drive the centre line from the pad to the exit: ground all the way, continuous in height.
+    // Along the centre line from the pad to the exit: road all the way, with no step in it.
     const Vec3 to = exit->position() + Vec3(0, kLineLift, 0);
     float lastY = from.y - kLineLift;
     for (float z = from.z; z <= to.z - 0.5f; z += 1.0f) {

@@ -132,7 +132,7 @@ void OperationOperands(Operands& o, ScriptCommand& c) {
     c.value = v;
 }
 
-struct CommandSpec {
+struct CommandEntry {
     const char* words;  // the leading words that name the command
     const char* usage;
     const char* summary;
@@ -141,7 +141,7 @@ struct CommandSpec {
 };
 
 // Every command a script can use, in the order the help lists them.
-const CommandSpec kCommands[] = {
+const CommandEntry kCommands[] = {
     {"dt", "dt S", "real duration of each following frame (default 1/60 s)", CommandKind::Dt,
      [](Operands& o, ScriptCommand& c) {
          c.number = o.Number("a frame time in seconds");
@@ -273,8 +273,8 @@ std::vector<std::string_view> SplitWords(std::string_view words) {
     return out;
 }
 
-size_t MatchedWords(const CommandSpec& spec, const Tokens& tokens) {
-    const auto words = SplitWords(spec.words);
+size_t MatchedWords(const CommandEntry& entry, const Tokens& tokens) {
+    const auto words = SplitWords(entry.words);
     if (tokens.size() < words.size()) return 0;
     for (size_t i = 0; i < words.size(); ++i)
         if (tokens[i].quoted || tokens[i].text != words[i]) return 0;
@@ -283,8 +283,8 @@ size_t MatchedWords(const CommandSpec& spec, const Tokens& tokens) {
 
 std::string KnownExpectations() {
     std::string list;
-    for (const CommandSpec& spec : kCommands) {
-        std::string_view words = spec.words;
+    for (const CommandEntry& entry : kCommands) {
+        std::string_view words = entry.words;
         if (!words.starts_with("expect ")) continue;
         if (!list.empty()) list += ", ";
         list += words.substr(7);
@@ -356,20 +356,20 @@ Script ParseScript(const std::string& text, const std::string& file) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-        const CommandSpec* spec = nullptr;
+        const CommandEntry* entry = nullptr;
         try {
             size_t end = 0;
             const Tokens tokens = Tokenize(line, end);
             if (tokens.empty()) continue;
             size_t words = 0;
-            for (const CommandSpec& candidate : kCommands) {
+            for (const CommandEntry& candidate : kCommands) {
                 const size_t n = MatchedWords(candidate, tokens);
                 if (n > words) {
                     words = n;
-                    spec = &candidate;
+                    entry = &candidate;
                 }
             }
-            if (!spec) {
+            if (!entry) {
                 if (!tokens[0].quoted && tokens[0].text == "expect")
                     Bad(tokens.size() < 2 ? "expect what? (" + KnownExpectations() + ")"
                                           : "unknown expectation '" + Shown(tokens[1]) +
@@ -377,16 +377,16 @@ Script ParseScript(const std::string& text, const std::string& file) {
                 Bad("unknown command '" + Shown(tokens[0]) + "'");
             }
             ScriptCommand command;
-            command.kind = spec->kind;
+            command.kind = entry->kind;
             command.line = number;
             command.source = Trimmed(std::string_view(line).substr(0, end));
             Operands operands(tokens, words);
-            spec->read(operands, command);
+            entry->read(operands, command);
             operands.End();
             script.commands.push_back(std::move(command));
         } catch (const std::invalid_argument& e) {
             std::string message = e.what();
-            if (spec) message += " (usage: " + std::string(spec->usage) + ")";
+            if (entry) message += " (usage: " + std::string(entry->usage) + ")";
             script.errors.push_back({number, std::move(message)});
         }
     }
@@ -395,13 +395,13 @@ Script ParseScript(const std::string& text, const std::string& file) {
 
 std::string ScriptCommandHelp() {
     std::string help;
-    for (const CommandSpec& spec : kCommands) {
-        std::string usage = spec.usage;
+    for (const CommandEntry& entry : kCommands) {
+        std::string usage = entry.usage;
         if (usage.size() < 40)
             usage.resize(40, ' ');
         else
             usage += ' ';
-        help += "  " + usage + spec.summary + "\n";
+        help += "  " + usage + entry.summary + "\n";
     }
     return help;
 }

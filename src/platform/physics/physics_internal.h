@@ -78,8 +78,8 @@ struct ColliderState {
 
     // What the shape was last built from.
     bool built = false;
-    bool broken = false;  // could not be built; logged once for this spec
-    ShapeSpec spec;
+    bool broken = false;  // could not be built; logged once for this shapeData
+    ShapeSpec shapeData;
     Vec3 scale{1.0f};
     bool hull = false;
     double volume = 1.0;
@@ -142,7 +142,7 @@ struct RigidbodyState {
     btVector3 preVelocity{0, 0, 0};  // before the substep running now
 };
 
-// Shapes, built from a collider's spec at a world scale. Throws DataError with a message when
+// Shapes, built from a collider's shapeData at a world scale. Throws DataError with a message when
 // the collider cannot be built (a missing mesh).
 struct BuiltShape {
     std::unique_ptr<btCollisionShape> shape;
@@ -150,7 +150,7 @@ struct BuiltShape {
     std::unique_ptr<btTriangleInfoMap> edges;
     double volume = 0.0;
 };
-BuiltShape BuildShape(const Collider& collider, const ShapeSpec& spec, const Vec3& scale,
+BuiltShape BuildShape(const Collider& collider, const ShapeSpec& shapeData, const Vec3& scale,
                       bool hull);
 
 // Principal moments (about the given frame's axes) of a shape placed at `frame` in a body whose

@@ -19,15 +19,15 @@ constexpr float kBoxMargin = 0.04f;
 // Hulls grow by their margin, so keep it small: a 4 cm margin lifts a car off its ramp.
 constexpr float kHullMargin = 0.01f;
 
-std::string MeshName(const Collider& collider, const ShapeSpec& spec) {
-    if (!spec.mesh.empty()) return spec.mesh;
+std::string MeshName(const Collider& collider, const ShapeSpec& shapeData) {
+    if (!shapeData.mesh.empty()) return shapeData.mesh;
     if (const auto* filter = collider.gameObject().GetComponent<MeshFilter>()) return filter->mesh;
     throw DataError("a MeshCollider without a mesh needs a MeshFilter on its object");
 }
 
-BuiltShape BuildMesh(const Collider& collider, const ShapeSpec& spec, const Vec3& scale,
+BuiltShape BuildMesh(const Collider& collider, const ShapeSpec& shapeData, const Vec3& scale,
                      bool hull) {
-    const std::string name = MeshName(collider, spec);
+    const std::string name = MeshName(collider, shapeData);
     std::shared_ptr<const Mesh> mesh;
     try {
         mesh = MeshLibrary::Get(name);
@@ -74,7 +74,7 @@ BuiltShape BuildMesh(const Collider& collider, const ShapeSpec& spec, const Vec3
 
 }  // namespace
 
-BuiltShape BuildShape(const Collider& collider, const ShapeSpec& spec, const Vec3& scaleIn,
+BuiltShape BuildShape(const Collider& collider, const ShapeSpec& shapeData, const Vec3& scaleIn,
                       bool hull) {
     const Vec3 scale = glm::abs(scaleIn);
     const auto finite = [](float v) { return std::isfinite(v); };
@@ -82,9 +82,9 @@ BuiltShape BuildShape(const Collider& collider, const ShapeSpec& spec, const Vec
         throw DataError("the object's scale is not a finite number");
     BuiltShape out;
     constexpr double pi = std::numbers::pi;
-    switch (spec.kind) {
+    switch (shapeData.kind) {
         case ShapeSpec::Kind::Box: {
-            const Vec3 half = glm::max(glm::abs(spec.size) * scale * 0.5f, Vec3(kMinExtent));
+            const Vec3 half = glm::max(glm::abs(shapeData.size) * scale * 0.5f, Vec3(kMinExtent));
             auto box = std::make_unique<btBoxShape>(ToBt(half));
             const float smallest = std::min({half.x, half.y, half.z});
             box->setMargin(std::min(kBoxMargin, smallest * 0.5f));
@@ -94,16 +94,16 @@ BuiltShape BuildShape(const Collider& collider, const ShapeSpec& spec, const Vec
         }
         case ShapeSpec::Kind::Sphere: {
             const float r =
-                std::max(std::abs(spec.radius) * std::max({scale.x, scale.y, scale.z}), kMinExtent);
+                std::max(std::abs(shapeData.radius) * std::max({scale.x, scale.y, scale.z}), kMinExtent);
             out.shape = std::make_unique<btSphereShape>(r);
             out.volume = 4.0 / 3.0 * pi * r * r * r;
             break;
         }
         case ShapeSpec::Kind::Capsule: {
-            const int axis = std::clamp(spec.direction, 0, 2);
+            const int axis = std::clamp(shapeData.direction, 0, 2);
             const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-            const float r = std::max(std::abs(spec.radius) * across, kMinExtent);
-            const float length = std::abs(spec.height) * scale[axis];
+            const float r = std::max(std::abs(shapeData.radius) * across, kMinExtent);
+            const float length = std::abs(shapeData.height) * scale[axis];
             const float cylinder = std::max(length - 2.0f * r, 0.0f);
             if (axis == 0)
                 out.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
@@ -115,7 +115,7 @@ BuiltShape BuildShape(const Collider& collider, const ShapeSpec& spec, const Vec
             break;
         }
         case ShapeSpec::Kind::Mesh:
-            return BuildMesh(collider, spec, scaleIn, hull);
+            return BuildMesh(collider, shapeData, scaleIn, hull);
     }
     return out;
 }

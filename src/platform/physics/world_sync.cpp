@@ -30,7 +30,7 @@ bool PhysicsWorldImpl::Differs(const Collider& c) const {
     if (c.isTrigger != st.trigger || c.center != st.center || c.friction != st.friction ||
         c.bounciness != st.bounciness || c.transform().parent() != st.parent)
         return true;
-    if (!(c.shape() == st.spec) || c.transform().lossyScale() != st.scale) return true;
+    if (!(c.shape() == st.shapeData) || c.transform().lossyScale() != st.scale) return true;
     return st.host && Chain(c, st.host) != st.chain;
 }
 
@@ -84,26 +84,26 @@ void PhysicsWorldImpl::Place(Collider& c, Rigidbody* host) {
     st.chain = Chain(c, host);
     st.placed = true;
 
-    const ShapeSpec spec = c.shape();
+    const ShapeSpec shapeData = c.shape();
     const Vec3 scale = c.transform().lossyScale();
     // Bullet has no moving concave shapes; a mesh on a body becomes its hull.
-    const bool hull = spec.kind == ShapeSpec::Kind::Mesh && (spec.convex || host != nullptr);
-    if (!st.built || !(spec == st.spec) || scale != st.scale || hull != st.hull) {
+    const bool hull = shapeData.kind == ShapeSpec::Kind::Mesh && (shapeData.convex || host != nullptr);
+    if (!st.built || !(shapeData == st.shapeData) || scale != st.scale || hull != st.hull) {
         st.built = true;
         st.broken = false;
-        st.spec = spec;
+        st.shapeData = shapeData;
         st.scale = scale;
         st.hull = hull;
         st.shape.reset();
         st.edges.reset();
         st.triangles.reset();
         try {
-            BuiltShape built = BuildShape(c, spec, scale, hull);
+            BuiltShape built = BuildShape(c, shapeData, scale, hull);
             st.shape = std::move(built.shape);
             st.triangles = std::move(built.triangles);
             st.edges = std::move(built.edges);
             st.volume = built.volume;
-            if (hull && !spec.convex)
+            if (hull && !shapeData.convex)
                 engine.log().Info("physics: the MeshCollider on '" + c.gameObject().Path() +
                                   "' belongs to a Rigidbody and is built as its convex hull");
         } catch (const std::exception& e) {
