@@ -844,12 +844,12 @@ STAGE_DESIGNS = {
 
 
 def build_stage(kind):
-    spec = KINDS[kind]
+    kind_info = KINDS[kind]
     design, start_y = STAGE_DESIGNS[kind]
     # Lay it out once to learn its length, then again from where it must start to end at 0.
-    probe = Track("probe", spec["width"], spec["ramp"], start=(0.0, start_y, 0.0))
+    probe = Track("probe", kind_info["width"], kind_info["ramp"], start=(0.0, start_y, 0.0))
     design(probe)
-    t = Track(f"Stage_{spec['title']}", spec["width"], spec["ramp"],
+    t = Track(f"Stage_{kind_info['title']}", kind_info["width"], kind_info["ramp"],
               start=(0.0, start_y, -probe.z))
     pad = t.at(-PAD_BEHIND)
     t.place("Track", "start_pad", "StartPad", pad, exact_name=True)
@@ -1290,8 +1290,8 @@ HEAVY_LEVELS = (6, 7)
 
 def build_level(index):
     kind = LEVEL_KINDS[index]
-    spec = KINDS[kind]
-    t = Track(f"Level_{index:02d}", spec["width"], spec["ramp"], entry_speed=spec["entry"],
+    kind_info = KINDS[kind]
+    t = Track(f"Level_{index:02d}", kind_info["width"], kind_info["ramp"], entry_speed=kind_info["entry"],
               accel=1.8 if index in HEAVY_LEVELS else 2.5)
     t.volume("grip_on", "TireGripOn", ahead=5)
     LEVEL_DESIGNS[index](t)
