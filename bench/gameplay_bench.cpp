@@ -4,8 +4,8 @@
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "core/store_keys.h"
 #include "gameplay/vro_play_ui.h"

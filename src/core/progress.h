@@ -4,4 +4,6 @@
 #include "platform/store/progress_store.h"
 
 // The running game's progress store.
-inline engine::ProgressStore& Progress() { return engine::Engine::Current().store(); }
+inline engine::ProgressStore& Progress() {
+    return engine::Engine::Current().store();
+}

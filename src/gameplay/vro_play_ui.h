@@ -5,9 +5,9 @@
 
 #include "platform/assets/asset_reference.h"
 #include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
 #include "platform/engine/task.h"
-#include "platform/engine/game_object.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/text.h"
 
@@ -111,6 +111,6 @@ class VRO_PlayUI : public engine::Component {
     };
     static engine::Sequence AdBreak(engine::Clock clock, AdBreakWaits waits);
 
-private:
+  private:
     void RetuneCarForLevel();
 };

@@ -3,15 +3,10 @@
 #include "core/analytics_events.h"
 #include "core/kx_ad_ids.h"
 #include "core/scene_names.h"
+#include "gameplay/scene_objects.h"
 #include "gameplay/vro_play_ui.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/engine/engine.h"
-
-namespace {
-void Show(const VRO_PlayUI::Object& object, bool shown) {
-    if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
-}  // namespace
 
 engine::Sequence VRO_PlayUI::AdBreak(engine::Clock clock, AdBreakWaits waits) {
     const auto wait = [clock](float seconds) {

@@ -2,9 +2,10 @@
 #include <string>
 
 #include "ads/admob_ads_manager.h"
+#include "core/progress.h"
 #include "core/store_keys.h"
 #include "gameplay/level_kinds.h"
-#include "core/progress.h"
+#include "gameplay/scene_objects.h"
 #include "gameplay/vro_play_ui.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/driving/vehicle_controller.h"
@@ -17,15 +18,6 @@
 
 using engine::GameObject;
 
-namespace {
-void Show(const VRO_PlayUI::Object& object, bool shown) {
-    if (GameObject* o = object.get()) o->SetActive(shown);
-}
-bool Shown(const VRO_PlayUI::Object& object) {
-    return object && object->activeInHierarchy();
-}
-}  // namespace
-
 void VRO_PlayUI::Start() {
     LevelInstantiated = false;
     Revive = false;
@@ -35,7 +27,8 @@ void VRO_PlayUI::Start() {
     ModleNum = Progress().GetInt(keys::MMum);
     failXCount = 0;
     LevelSelection();
-    if (engine::Text* text = Cashin.get()) text->text = std::to_string(Progress().GetInt(keys::cash));
+    if (engine::Text* text = Cashin.get())
+        text->text = std::to_string(Progress().GetInt(keys::cash));
     SetControls(Progress().GetInt(keys::control, 0));
     EnvirementSet();
     backcount = 0;
@@ -73,10 +66,21 @@ void VRO_PlayUI::LevelSelection() {
     Object start = megarampStartPosition;
     const std::vector<engine::AssetReference>* variants = &RefOtherCarModle;
     switch (kind) {
-        case LevelKind::MegaRamp: variants = &RefMegaRampCarModle; break;
-        case LevelKind::Jimma: stage = &Refjimmalavel; start = jimmapos; break;
-        case LevelKind::Impossible: stage = &RefImpossibleLevel; start = Imposibletrackspos; break;
-        case LevelKind::Deadly: stage = &RefDeadlyLeavel; start = deadlystartpos; break;
+        case LevelKind::MegaRamp:
+            variants = &RefMegaRampCarModle;
+            break;
+        case LevelKind::Jimma:
+            stage = &Refjimmalavel;
+            start = jimmapos;
+            break;
+        case LevelKind::Impossible:
+            stage = &RefImpossibleLevel;
+            start = Imposibletrackspos;
+            break;
+        case LevelKind::Deadly:
+            stage = &RefDeadlyLeavel;
+            start = deadlystartpos;
+            break;
     }
     if (!LevelInstantiated) {
         if (ModleNum < 0 || ModleNum >= static_cast<int>(variants->size())) {
@@ -173,7 +177,9 @@ void VRO_PlayUI::toglee() {
     if (engine::Animator* animator = uianim.get()) animator->SetBool("Open", tfunction);
 }
 
-void VRO_PlayUI::pointerDownnos() { Show(bullereffect, true); }
+void VRO_PlayUI::pointerDownnos() {
+    Show(bullereffect, true);
+}
 
 void VRO_PlayUI::cameraReverse() {
     if (GameObject* car = CurrentCar.get())
@@ -203,8 +209,8 @@ void VRO_PlayUI::LoadRewardVideo() {
 
 void VRO_PlayUI::Update() {
     if (!engine::Input::GetBackKeyDown()) return;
-    if (Shown(RevivePanel) || Shown(Loadingpanel) || Shown(PlayPanel) ||
-        Shown(DesertUnlockPanel) || Shown(CityUnlockPanel))
+    if (Shown(RevivePanel) || Shown(Loadingpanel) || Shown(PlayPanel) || Shown(DesertUnlockPanel) ||
+        Shown(CityUnlockPanel))
         return;
     if (Shown(PausePanel) || Shown(FailPanel) || Shown(CompletePanel)) {
         if (backcount > 0)

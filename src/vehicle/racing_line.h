@@ -9,7 +9,7 @@
 // the speed (km/h) to hold when passing it. The autopilot drives along it; the level data
 // carries it so that the track and its line are tuned together.
 class RacingLine : public engine::Component {
-public:
+  public:
     std::vector<engine::Vec3> points;
     std::vector<float> speeds;  // one per point; missing entries reuse the last one
 

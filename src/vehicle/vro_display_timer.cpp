@@ -8,7 +8,9 @@
 
 engine::Ref<VRO_DisplayTimer> VRO_DisplayTimer::ins;
 
-void VRO_DisplayTimer::Start() { ins = engine::Ref<VRO_DisplayTimer>(this); }
+void VRO_DisplayTimer::Start() {
+    ins = engine::Ref<VRO_DisplayTimer>(this);
+}
 
 void VRO_DisplayTimer::Update() {
     currTime += engine::Time::deltaTime();
@@ -20,7 +22,8 @@ std::string VRO_DisplayTimer::FormatTime(float time) {
     const long long minutes = static_cast<long long>(std::floor(time / 60.0f));
     const long long seconds = static_cast<long long>(time) % 60;
     // In double: 65.5f * 100 must give 6550 hundredths, not 6549.99.
-    const long long hundredths = static_cast<long long>(static_cast<double>(time) * 100.0 + 1e-6) % 100;
+    const long long hundredths =
+        static_cast<long long>(static_cast<double>(time) * 100.0 + 1e-6) % 100;
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", minutes, seconds, hundredths);
     return buffer;

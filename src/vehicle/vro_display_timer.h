@@ -8,7 +8,7 @@
 // The level clock: scaled game time since the level started (or since a revive reset it),
 // shown as minutes, seconds and hundredths.
 class VRO_DisplayTimer : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Text> timer;
     float currTime = 0.0f;
 

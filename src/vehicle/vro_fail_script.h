@@ -6,7 +6,7 @@
 
 // A fail zone: a volume that ends the level on its own, without the revive countdown.
 class VRO_FailScript : public engine::Component {
-public:
+  public:
     using Object = engine::Ref<engine::GameObject>;
 
     Object FailPanel;

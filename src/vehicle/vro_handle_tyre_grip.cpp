@@ -38,7 +38,8 @@ void VRO_HandleTyreGrip::FixedUpdate() {
         body->AddForce(t.right() * xVel * (-140.0f * tireGrip) * h);
         body->AddForce(t.up() * (-downforce * std::abs(zVel)) * h);
     } else if (airTime > 0.3f) {
-        const engine::PhysicsWorld* world = engine::Engine::Current().service<engine::PhysicsWorld>();
+        const engine::PhysicsWorld* world =
+            engine::Engine::Current().service<engine::PhysicsWorld>();
         const engine::Vec3 gravity = world ? world->gravity() : engine::Vec3(0.0f, -9.81f, 0.0f);
         body->AddForce(gravity * body->mass() * 2.0f);
     }

@@ -6,7 +6,7 @@
 // to its forward speed, and, after 0.3 s in the air, a pull of twice its weight so a jump
 // comes down instead of floating.
 class VRO_HandleTyreGrip : public engine::Component {
-public:
+  public:
     float airTime = 0.0f;
     int tiresOnGround = 0;
     float xVel = 0.0f;

@@ -11,7 +11,7 @@ class Rigidbody;
 // the player's car. The gameplay controller re-arms the two one-shot flags whenever it puts
 // the car back at its start.
 class VRO_player_Car : public engine::Component {
-public:
+  public:
     using Object = engine::Ref<engine::GameObject>;
 
     Object Player_Car_Camera;

@@ -1,9 +1,9 @@
 // The gameplay scene set up on the real data: every level with its stage, start and car.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "core/store_keys.h"
 #include "gameplay/level_kinds.h"
@@ -18,7 +18,7 @@ namespace {
 using engine::GameObject;
 
 class LevelSetupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("stuntdrive-levels-" + std::to_string(getpid()) + "-" +
@@ -42,16 +42,21 @@ protected:
         engine().Frame(1.0 / 60);  // and its controller starts in this one
         VRO_PlayUI* ui = VRO_PlayUI::inst.get();
         EXPECT_NE(ui, nullptr);
-        for (int i = 0; i < maxFrames && !VRO_PlayUI::LevelInstantiated; ++i) engine().Frame(1.0 / 60);
+        for (int i = 0; i < maxFrames && !VRO_PlayUI::LevelInstantiated; ++i)
+            engine().Frame(1.0 / 60);
         return *ui;
     }
 
     static GameObject* StartOf(VRO_PlayUI& ui, int level) {
         switch (KindOfLevel(level)) {
-            case LevelKind::MegaRamp: return ui.megarampStartPosition.get();
-            case LevelKind::Jimma: return ui.jimmapos.get();
-            case LevelKind::Impossible: return ui.Imposibletrackspos.get();
-            case LevelKind::Deadly: return ui.deadlystartpos.get();
+            case LevelKind::MegaRamp:
+                return ui.megarampStartPosition.get();
+            case LevelKind::Jimma:
+                return ui.jimmapos.get();
+            case LevelKind::Impossible:
+                return ui.Imposibletrackspos.get();
+            case LevelKind::Deadly:
+                return ui.deadlystartpos.get();
         }
         return nullptr;
     }
@@ -82,9 +87,10 @@ TEST_F(LevelSetupTest, EveryLevelStartsWithItsKindsStageStartAndCar) {
             EXPECT_EQ(vehicle->tag(), "Player");
             const bool deadly = KindOfLevel(level) == LevelKind::Deadly;
             for (const auto& star : ui.stars) EXPECT_EQ(star->activeSelf(), deadly);
-            const std::string& carAsset = KindOfLevel(level) == LevelKind::MegaRamp
-                                              ? ui.RefMegaRampCarModle[static_cast<size_t>(car)].path
-                                              : ui.RefOtherCarModle[static_cast<size_t>(car)].path;
+            const std::string& carAsset =
+                KindOfLevel(level) == LevelKind::MegaRamp
+                    ? ui.RefMegaRampCarModle[static_cast<size_t>(car)].path
+                    : ui.RefOtherCarModle[static_cast<size_t>(car)].path;
             char name[16];
             std::snprintf(name, sizeof name, "car_%02d", car);
             EXPECT_NE(carAsset.find(name), std::string::npos) << carAsset;
@@ -156,8 +162,8 @@ TEST_F(LevelSetupTest, GasHeldForThreeSecondsDrivesForwardOnTheTrack) {
         engine().input().SetAxis(engine::DriveAxis::Gas, 0.0f);
         const engine::Vec3 to = car->transform().position();
         EXPECT_GT(glm::dot(to - from, forward), 10.0f);  // moved forward
-        EXPECT_GT(to.y, from.y - 3.0f);                   // did not drop off the track
-        EXPECT_GT(car->transform().up().y, 0.7f);         // still on its wheels
+        EXPECT_GT(to.y, from.y - 3.0f);                  // did not drop off the track
+        EXPECT_GT(car->transform().up().y, 0.7f);        // still on its wheels
     }
 }
 

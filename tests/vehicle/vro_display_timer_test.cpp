@@ -8,11 +8,11 @@ namespace {
 
 TEST(FormatTime, MinutesSecondsAndHundredths) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "0:00:00"},    {65.5f, "1:05:50"},    {600.0f, "10:00:00"},
-        {59.99f, "0:59:99"},  {9.05f, "0:09:05"},    {6000.0f, "100:00:00"},
-        {-3.0f, "0:00:00"},   {0.5f, "0:00:50"},
+        {0.0f, "0:00:00"},  {65.5f, "1:05:50"},     {600.0f, "10:00:00"}, {59.99f, "0:59:99"},
+        {9.05f, "0:09:05"}, {6000.0f, "100:00:00"}, {-3.0f, "0:00:00"},   {0.5f, "0:00:50"},
     };
-    for (const auto& [time, text] : cases) EXPECT_EQ(VRO_DisplayTimer::FormatTime(time), text) << time;
+    for (const auto& [time, text] : cases)
+        EXPECT_EQ(VRO_DisplayTimer::FormatTime(time), text) << time;
 }
 
 TEST(LevelClock, CountsScaledTimeAndShowsIt) {

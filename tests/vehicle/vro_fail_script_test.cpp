@@ -14,7 +14,7 @@ namespace {
 using engine::GameObject;
 
 class FailZoneTest : public ::testing::Test {
-protected:
+  protected:
     FailZoneTest() : e_({}) {
         e_.AddService<engine::PhysicsWorld>(e_);
         scene_ = &e_.CreateEmptyScene("t");

@@ -10,7 +10,7 @@ namespace {
 
 // A free body in a world without gravity, so every change of velocity is the grip's own.
 class TyreGripTest : public ::testing::Test {
-protected:
+  protected:
     TyreGripTest() : e_({}) {
         world_ = &e_.AddService<engine::PhysicsWorld>(e_);
         world_->SetGravity({0.0f, -9.81f, 0.0f});

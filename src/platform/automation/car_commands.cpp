@@ -29,11 +29,16 @@ GameObject* FindByTag(Engine& engine, const std::string& tag, bool wantBody) {
 
 bool SetScriptDriveInput(Engine& engine, const std::string& input, float value) {
     DriveAxis axis;
-    if (input == "gas") axis = DriveAxis::Gas;
-    else if (input == "brake") axis = DriveAxis::Brake;
-    else if (input == "steer") axis = DriveAxis::Steer;
-    else if (input == "handbrake") axis = DriveAxis::Handbrake;
-    else return false;
+    if (input == "gas")
+        axis = DriveAxis::Gas;
+    else if (input == "brake")
+        axis = DriveAxis::Brake;
+    else if (input == "steer")
+        axis = DriveAxis::Steer;
+    else if (input == "handbrake")
+        axis = DriveAxis::Handbrake;
+    else
+        return false;
     engine.input().SetAxis(axis, value);
     return true;
 }
