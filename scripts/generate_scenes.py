@@ -16,11 +16,13 @@ def image(name, x=0,y=0,w=100,h=100, color=(1,1,1,1), active=True, children=None
     if not active: o["active"]=False
     if children: o["children"]=children
     return o
-def button(name, label, op, arg=None, x=0, y=0, w=260, h=70, target="GameController", comp="VRO_PlayUI", color=(0.15,0.45,0.85,1), active=True, also=()):
+def button(name, label, op, arg=None, x=0, y=0, w=260, h=70, target="GameController", comp="VRO_PlayUI", color=(0.15,0.45,0.85,1), active=True, also=(), report=None):
     b={"component":comp,"operation":op,"target":{"ref":target}}
     if arg is not None: b["argument"]=arg
     binds=[b]+[{"component":"GameObject","operation":"SetActive","target":{"ref":t},"argument":v} for t,v in also]
-    o={"name":name,"components":[rt(x,y,w,h),{"type":"Image","color":list(color)},{"type":"Button","onClick":binds}],
+    comps=[rt(x,y,w,h),{"type":"Image","color":list(color)},{"type":"Button","onClick":binds}]
+    if report: comps.append({"type":report})
+    o={"name":name,"components":comps,
        "children":[text("Label",label,0,0,w,h,28)]}
     if not active: o["active"]=False
     return o
@@ -50,12 +52,17 @@ gameplay_canvas = canvas([
     ],active=True,color=(0,0,0,0)),
     {"name":"RCCCanves","components":[full(),{"type":"VehicleControls"}]},
     panel("PausePanel",[text("Title","PAUSED",0,200,600,80,56),
-        button("HomeButton","HOME","OnHome",x=0,y=-120)]),
+        button("ResumeButton","RESUME","OnResume",x=0,y=40,report="pause_resume"),
+        button("RestartButton","RESTART","OnRestart",x=0,y=-60,report="pause_restart"),
+        button("HomeButton","HOME","OnHome",x=0,y=-160,report="pause_Home")]),
     panel("FailPanel",[text("Title","LEVEL FAILED",0,200,600,80,56),
-        button("HomeButton","HOME","OnHome",x=0,y=-120)]),
+        button("RestartButton","RESTART","OnRestart",x=0,y=-60,report="Fail_Restart"),
+        button("HomeButton","HOME","OnHome",x=0,y=-160,report="Fail_Home")]),
     panel("CompletePanel",[
         text("Title","LEVEL COMPLETE",0,220,700,80,56),
-        button("HomeButton","HOME","OnHome",x=-300,y=-220),
+        button("HomeButton","HOME","OnHome",x=-300,y=-220,report="Success_Home"),
+        button("RestartButton","RESTART","OnCompleteRestart",x=0,y=-220,report="Success_Restart"),
+        button("NextButton","NEXT","OnNext",x=300,y=-220,report="Success_Next"),
         text("levelReward","0",0,100,300,60,40),
         text("NewReward","0",0,40,300,60,40),
         image("RewardButton",0,-60,300,70,(0.2,0.7,0.2,1)),

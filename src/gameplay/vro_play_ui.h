@@ -98,7 +98,16 @@ class VRO_PlayUI : public engine::Component {
     void settingPanelOff();
     void LoadRewardVideo();
 
-    // Pausing and leaving, also reached through the back key.
+    // Pausing, failing, completing and leaving.
+    void OnResume();
+    void OnRestart();
+    void OnCompleteRestart();
+    void OnNext();
+    void failcall();
+    void AddCoin(int Coin);
+    engine::Sequence Failfunction();
+    engine::Sequence nikal();
+    engine::Sequence completefun();
     void OnPause();
     void OnHome();
     void GoMainMenu();

@@ -1,0 +1,143 @@
+// Failing, completing and restarting a level on the real gameplay scene, without ad manager.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+
+#include "core/store_keys.h"
+#include "gameplay/vro_play_ui.h"
+#include "platform/host/game_host.h"
+#include "platform/store/progress_store.h"
+#include "platform/ui/button.h"
+
+namespace {
+
+class PlayFlowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("stuntdrive-flow-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        host_ = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir_, {}, 7, {}});
+        ASSERT_TRUE(host_->Start());
+    }
+    void TearDown() override {
+        host_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    engine::Engine& e() { return host_->engine(); }
+    engine::ProgressStore& store() { return e().store(); }
+    void Run(double seconds, double dt = 1.0 / 60) {
+        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i) e().Frame(dt);
+    }
+    VRO_PlayUI& Play(int level) {
+        store().SetInt(keys::level_number, level);
+        e().RequestSceneLoad("VRO_GamePlay");
+        Run(2.0 / 60);
+        for (int i = 0; i < 120 && !VRO_PlayUI::LevelInstantiated; ++i) e().Frame(1.0 / 60);
+        return *VRO_PlayUI::inst;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::GameHost> host_;
+};
+
+TEST_F(PlayFlowTest, CompletionPaysAdvancesAndOpensTheRightPanel) {
+    struct Case {
+        int level, checkEnv;
+        const char* panel;
+        int storedCheckEnv;
+    };
+    for (const Case c : {Case{0, 0, "CompletePanel", 0}, Case{3, 0, "CityUnlockPanel", 1},
+                         Case{10, 1, "DesertUnlockPanel", 2}, Case{10, 0, "CityUnlockPanel", 1},
+                         Case{19, 2, "CompletePanel", 2}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " CheckEnv " +
+                     std::to_string(c.checkEnv));
+        store().SetInt(keys::CheckEnv, c.checkEnv);
+        store().SetInt(keys::compare, c.level);
+        store().SetInt(keys::cash, 100);
+        VRO_PlayUI& ui = Play(c.level);
+        ui.StartSequence(ui.completefun());
+        Run(3.9);
+        EXPECT_EQ(store().GetInt(keys::level_number), c.level);  // nothing before 4 s
+        Run(0.2);
+        EXPECT_EQ(store().GetInt(keys::level_number), c.level + 1);
+        EXPECT_EQ(store().GetInt(keys::compare), c.level + 1);
+        EXPECT_GE(ui.CASHNUM, 300);
+        EXPECT_LE(ui.CASHNUM, 999);
+        EXPECT_EQ(store().GetInt(keys::cash), 100 + ui.CASHNUM);
+        EXPECT_EQ(ui.levelReward->text, "Reward: " + std::to_string(ui.CASHNUM));
+        EXPECT_EQ(ui.NewReward->text, "New Reward: " + std::to_string(3 * ui.CASHNUM));
+        EXPECT_EQ(store().GetInt(keys::CheckEnv), c.storedCheckEnv);
+        EXPECT_FLOAT_EQ(e().clocks().timeScale(), 0.00001f);
+        for (const auto* name : {"CompletePanel", "CityUnlockPanel", "DesertUnlockPanel"})
+            EXPECT_EQ(e().activeScene()->Find(std::string("Canvas/") + name)->activeSelf(),
+                      std::string(name) == c.panel)
+                << name;
+        // A second completion in the same scene pays again but does not advance again.
+        const int cash = store().GetInt(keys::cash);
+        e().clocks().SetTimeScale(1.0f);  // its 4 s count scaled time
+        ui.StartSequence(ui.completefun());
+        Run(4.2);
+        EXPECT_EQ(store().GetInt(keys::level_number), c.level + 1);
+        EXPECT_EQ(store().GetInt(keys::cash), cash + ui.CASHNUM);
+    }
+}
+
+TEST_F(PlayFlowTest, RestartAfterCompletionReplaysTheSameLevel) {
+    store().SetInt(keys::compare, 5);
+    VRO_PlayUI& ui = Play(5);
+    ui.StartSequence(ui.completefun());
+    Run(4.5);
+    ASSERT_EQ(store().GetInt(keys::level_number), 6);
+    ui.OnCompleteRestart();
+    Run(2.0 / 60);
+    EXPECT_EQ(store().GetInt(keys::level_number), 5);
+    EXPECT_EQ(store().GetInt(keys::compare), 6);
+    EXPECT_EQ(e().activeScene()->name(), "VRO_GamePlay");
+}
+
+TEST_F(PlayFlowTest, ThirdObstacleHitFailsTheLevelAndTwoOnlyHideStars) {
+    VRO_PlayUI& ui = Play(9);
+    ui.failcall();
+    ui.failcall();
+    EXPECT_FALSE(ui.stars[0]->activeSelf());
+    EXPECT_FALSE(ui.stars[1]->activeSelf());
+    EXPECT_TRUE(ui.stars[2]->activeSelf());
+    EXPECT_FALSE(ui.FailPanel->activeSelf());
+    EXPECT_TRUE(ui.RcPanel->activeSelf());
+    ui.failcall();
+    EXPECT_FALSE(ui.stars[2]->activeSelf());
+    EXPECT_EQ(ui.failXCount, 0);
+    EXPECT_FALSE(ui.RcPanel->activeSelf());
+    EXPECT_TRUE(ui.FailPanel->activeSelf());  // no ad manager: the ad break ends at once
+    EXPECT_FLOAT_EQ(e().clocks().timeScale(), 0.00001f);
+    EXPECT_EQ(e().masterVolume(), 0.0f);
+}
+
+TEST_F(PlayFlowTest, CoinsArePaidAtOnceAndShown) {
+    store().SetInt(keys::cash, 10);
+    VRO_PlayUI& ui = Play(0);
+    EXPECT_EQ(ui.Cashin->text, "10");
+    ui.AddCoin(10);
+    ui.AddCoin(10);
+    EXPECT_EQ(store().GetInt(keys::cash), 30);
+    EXPECT_EQ(ui.Cashin->text, "30");
+}
+
+TEST_F(PlayFlowTest, PanelButtonsReportTheirPressToTheDebugLog) {
+    store().SetInt(keys::Env, 2);
+    VRO_PlayUI& ui = Play(0);
+    ui.OnPause();
+    Run(1.0 / 60);
+    ASSERT_TRUE(ui.PausePanel->activeSelf());
+    auto* resume = e().activeScene()->Find("Canvas/PausePanel/ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    resume->GetComponent<engine::Button>()->Click();
+    EXPECT_TRUE(e().log().Contains("GP_Pause_Resume_Level_1_Mode_2"));
+    EXPECT_FALSE(ui.PausePanel->activeSelf());
+    EXPECT_FLOAT_EQ(e().clocks().timeScale(), 1.0f);
+}
+
+}  // namespace
