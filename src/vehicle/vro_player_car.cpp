@@ -32,5 +32,7 @@ STUNTDRIVE_REGISTER_COMPONENT(VRO_player_Car, [](engine::TypeInfo<VRO_player_Car
         .Field("failtext", &C::failtext)
         .Field("Gamecontrollers", &C::Gamecontrollers)
         .Field("onetimecheckReviwe", &C::onetimecheckReviwe)
-        .Field("onetimecheckFail", &C::onetimecheckFail);
+        .Field("onetimecheckFail", &C::onetimecheckFail)
+        .Operation("callfail", &C::callfail)
+        .Operation("changeCameraPosition", &C::changeCameraPosition);
 });

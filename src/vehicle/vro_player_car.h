@@ -2,6 +2,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/sequence.h"
 
 namespace engine {
 class Rigidbody;
@@ -29,4 +30,22 @@ class VRO_player_Car : public engine::Component {
     bool onetimecheckFail = true;
 
     void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCollisionEnter(engine::Collision& collision) override;
+
+    // The stunt view's camera cycle, the revive countdown and window, the fail hand-over.
+    engine::Sequence Onesec();
+    engine::Sequence Onesec1();
+    engine::Sequence Onesec2();
+    engine::Sequence Revivewait();
+    engine::Sequence wait();
+    void callfail();
+    void changeCameraPosition();
+
+  private:
+    void SetChaseCamera(bool enabled);
+    void SetStuntCamera(bool enabled);
+    void SetEngine(float rpm, float torque, float topSpeed);
+    void SetConstraints(int flags);
 };
