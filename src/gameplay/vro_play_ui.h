@@ -109,6 +109,17 @@ class VRO_PlayUI : public engine::Component {
     engine::Sequence nikal();
     engine::Sequence completefun();
     void OnPause();
+
+    // The double-reward and revive offers and the small ad operations.
+    void watchVideo();
+    void GiveCoins();
+    void ReviveCarVideoFun();
+    void RevivePlay();
+    void adsSuccess();
+    void showMediumRect();
+    void LateshowInterstitial();
+    engine::Sequence videoReward();
+    engine::Sequence ReviveCar();
     void OnHome();
     void GoMainMenu();
     engine::Sequence Pause_AfterAd();

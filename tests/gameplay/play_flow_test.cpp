@@ -140,4 +140,33 @@ TEST_F(PlayFlowTest, PanelButtonsReportTheirPressToTheDebugLog) {
     EXPECT_FLOAT_EQ(e().clocks().timeScale(), 1.0f);
 }
 
+TEST_F(PlayFlowTest, DoubleRewardPaysTwiceTheRewardOnceAndWaitsForTheNetwork) {
+    VRO_PlayUI& ui = Play(0);
+    ui.CASHNUM = 500;
+    store().SetInt(keys::cash, 1500);
+    ui.CompletePanel->SetActive(true);
+    e().clocks().SetTimeScale(0.00001f);
+
+    e().device().SetNetworkReachable(false);
+    ui.watchVideo();
+    EXPECT_FALSE(ui.RewardButton->activeSelf());
+    Run(2.05);
+    EXPECT_TRUE(ui.internetprob->activeSelf());
+    Run(2.0);
+    EXPECT_FALSE(ui.internetprob->activeSelf());
+    EXPECT_TRUE(ui.RewardButton->activeSelf());
+    EXPECT_EQ(store().GetInt(keys::cash), 1500);
+    EXPECT_TRUE(e().log().Contains("Error. Check internet connection!"));
+
+    // Online, and no video comes: the fallback pays the same 1000.
+    e().device().SetNetworkReachable(true);
+    ui.watchVideo();
+    Run(1.55);
+    EXPECT_EQ(store().GetInt(keys::cash), 2500);
+    Run(2.6);
+    EXPECT_FALSE(ui.RewardButton->activeSelf());
+    EXPECT_TRUE(ui.NewReward->gameObject().activeSelf());
+    EXPECT_FALSE(ui.levelReward->gameObject().activeSelf());
+}
+
 }  // namespace
