@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/ref.h"
+#include "platform/ui/image.h"
+
+// A bar that fills at a steady rate and starts over once full.
+class fill1 : public engine::Component {
+  public:
+    engine::Ref<engine::Image> my1;
+    float Speed = 0.0f;  // fill per second
+
+    void Update() override;
+};
