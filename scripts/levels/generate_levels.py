@@ -201,7 +201,8 @@ def track_pieces():
         # A crate the car smashes through: the outer object is the trigger, the piece the look.
         "box": {
             "name": "Box",
-            "components": [box_collider((2.4, 2.4, 2.4), (0, 1.2, 0), trigger=True)],
+            "components": [box_collider((2.4, 2.4, 2.4), (0, 1.2, 0), trigger=True),
+                           {"type": "boxdetector", "boxpieces": [{"ref": "BoxPiece"}]}],
             "children": [{"name": "BoxPiece", "position": [0, 0.9, 0], "scale": [1.8, 1.8, 1.8],
                           "components": [mesh("cube"), renderer("wood")]}],
         },
@@ -212,7 +213,7 @@ def track_pieces():
                 "name": "Coin", "position": [0, 1.2, 0], "rotation": [90, 0, 0],
                 "scale": [1.2, 0.15, 1.2],
                 "components": [mesh("cylinder"), renderer("gold", shadows=False),
-                               box_collider((1.5, 8, 1.5), trigger=True)],
+                               box_collider((1.5, 8, 1.5), trigger=True), {"type": "CoinColect"}],
             }],
         },
         "coin_row": {
@@ -231,7 +232,8 @@ def track_pieces():
         "finish_slow": volume("FinishSlow", "finish2"),
         "level_complete": {
             "name": "LevelComplete",
-            "components": [box_collider((16, 8, 4), (0, 4, 0), trigger=True)],
+            "components": [box_collider((16, 8, 4), (0, 4, 0), trigger=True),
+                           {"type": "GQ_complete"}],
             "children": [
                 {"name": "GatePostLeft", "position": [-9.5, 4.5, 0], "scale": [1, 9, 1],
                  "components": [mesh("cube"), renderer("gate")]},

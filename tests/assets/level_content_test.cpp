@@ -30,8 +30,9 @@ namespace {
 using engine::GameObject;
 using engine::Vec3;
 
-const std::set<std::string> kAllowedComponents{"MeshFilter", "MeshRenderer", "BoxCollider",
-                                               "MeshCollider", "RacingLine"};
+const std::set<std::string> kAllowedComponents{"MeshFilter",  "MeshRenderer", "BoxCollider",
+                                               "MeshCollider", "RacingLine",  "CoinColect",
+                                               "boxdetector", "GQ_complete"};
 const std::set<std::string> kKnownTags{"Untagged", "Fail",        "start_stunt", "End_stunt",
                                        "stuntpos", "stuntposend", "tiregripon",  "tiregripoff",
                                        "pos",      "finish",      "finish2",     "hurdel"};
