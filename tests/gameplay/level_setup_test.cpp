@@ -8,8 +8,8 @@
 #include "core/store_keys.h"
 #include "gameplay/level_kinds.h"
 #include "gameplay/vro_play_ui.h"
+#include "helpers/hosted_game.h"
 #include "platform/driving/vehicle_controller.h"
-#include "platform/host/game_host.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/progress_store.h"
 
@@ -17,35 +17,9 @@ namespace {
 
 using engine::GameObject;
 
-class LevelSetupTest : public ::testing::Test {
+class LevelSetupTest : public HostedGameTest {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("stuntdrive-levels-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir_, {}, 1, {}});
-        ASSERT_TRUE(host_->Start());
-    }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    engine::Engine& engine() { return host_->engine(); }
-
-    // Stores the choice the menu would make, loads the gameplay scene and waits for the car.
-    VRO_PlayUI& Play(int level, int car, int maxFrames = 120) {
-        engine().store().SetInt(keys::level_number, level);
-        engine().store().SetInt(keys::MMum, car);
-        engine().RequestSceneLoad("VRO_GamePlay");
-        engine().Frame(1.0 / 60);  // the scene loads at the end of this frame
-        engine().Frame(1.0 / 60);  // and its controller starts in this one
-        VRO_PlayUI* ui = VRO_PlayUI::inst.get();
-        EXPECT_NE(ui, nullptr);
-        for (int i = 0; i < maxFrames && !VRO_PlayUI::LevelInstantiated; ++i)
-            engine().Frame(1.0 / 60);
-        return *ui;
-    }
+    engine::Engine& engine() { return e(); }
 
     static GameObject* StartOf(VRO_PlayUI& ui, int level) {
         switch (KindOfLevel(level)) {
@@ -60,9 +34,6 @@ class LevelSetupTest : public ::testing::Test {
         }
         return nullptr;
     }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::GameHost> host_;
 };
 
 TEST_F(LevelSetupTest, EveryLevelStartsWithItsKindsStageStartAndCar) {

@@ -6,41 +6,15 @@
 
 #include "core/store_keys.h"
 #include "gameplay/vro_play_ui.h"
-#include "platform/host/game_host.h"
+#include "helpers/hosted_game.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/button.h"
 
 namespace {
 
-class PlayFlowTest : public ::testing::Test {
+class PlayFlowTest : public HostedGameTest {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("stuntdrive-flow-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir_, {}, 7, {}});
-        ASSERT_TRUE(host_->Start());
-    }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    engine::Engine& e() { return host_->engine(); }
-    engine::ProgressStore& store() { return e().store(); }
-    void Run(double seconds, double dt = 1.0 / 60) {
-        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i) e().Frame(dt);
-    }
-    VRO_PlayUI& Play(int level) {
-        store().SetInt(keys::level_number, level);
-        e().RequestSceneLoad("VRO_GamePlay");
-        Run(2.0 / 60);
-        for (int i = 0; i < 120 && !VRO_PlayUI::LevelInstantiated; ++i) e().Frame(1.0 / 60);
-        return *VRO_PlayUI::inst;
-    }
-
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::GameHost> host_;
+    PlayFlowTest() : HostedGameTest(7) {}
 };
 
 TEST_F(PlayFlowTest, CompletionPaysAdvancesAndOpensTheRightPanel) {

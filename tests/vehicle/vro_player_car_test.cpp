@@ -8,8 +8,8 @@
 
 #include "core/store_keys.h"
 #include "gameplay/vro_play_ui.h"
+#include "helpers/hosted_game.h"
 #include "platform/driving/vehicle_controller.h"
-#include "platform/host/game_host.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
@@ -19,32 +19,18 @@ namespace {
 
 using engine::RigidbodyConstraints;
 
-class PlayerCarTest : public ::testing::Test {
+class PlayerCarTest : public HostedGameTest {
   protected:
+    PlayerCarTest() : HostedGameTest(3) {}
+
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("stuntdrive-car-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        host_ = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir_, {}, 3, {}});
-        ASSERT_TRUE(host_->Start());
-        e().store().SetInt(keys::level_number, 9);
-        e().RequestSceneLoad("VRO_GamePlay");
-        for (int i = 0; i < 120 && !(VRO_PlayUI::inst && VRO_PlayUI::LevelInstantiated && i > 2);
-             ++i)
-            e().Frame(1.0 / 60);
-        ui_ = VRO_PlayUI::inst.get();
-        ASSERT_NE(ui_, nullptr);
+        HostedGameTest::SetUp();
+        ui_ = &Play(9);
         ASSERT_TRUE(ui_->CurrentCar);
         car_ = ui_->CurrentCar->GetComponent<VRO_player_Car>();
         ASSERT_NE(car_, nullptr);
         e().Frame(1.0 / 60);  // the car component starts
     }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    engine::Engine& e() { return host_->engine(); }
 
     // A volume with that tag, entered by the car.
     void Enter(const std::string& tag) {
@@ -55,12 +41,8 @@ class PlayerCarTest : public ::testing::Test {
         car_->OnTriggerEnter(box);
     }
     int Constraints() { return car_->m_Rigidbody->constraints(); }
-    void RunReal(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) e().Frame(1.0 / 60);
-    }
+    void RunReal(double seconds) { Run(seconds); }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::GameHost> host_;
     VRO_PlayUI* ui_ = nullptr;
     VRO_player_Car* car_ = nullptr;
 };
