@@ -27,6 +27,8 @@ import math
 import pathlib
 import sys
 
+import finish_bay_ui
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
 TRACK_DIR = "prefabs/track"
@@ -245,15 +247,50 @@ def track_pieces():
         },
         "finish_bay": {
             "name": "FinishBay",
-            "components": [box_collider((7, 4, 9), (0, 2, 0), trigger=True)],
+            "components": [box_collider((7, 4, 9), (0, 2, 0), trigger=True),
+                           {"type": "Animator", "bools": {"cal": True, "Paint": False}},
+                           {"type": "VRO_ParkingbarScrip", **finish_bay_ui.FIELDS}],
             "children": [{"name": "BayFloor", "position": [0, 0.02, 0], "scale": [7, 1, 9],
                           "components": [mesh("plane"), renderer("bay", shadows=False)]}]
             + [{"name": f"BayPost_{i + 1}", "position": [x, 0.75, z], "scale": [0.4, 1.5, 0.4],
                 "components": [mesh("cylinder"), renderer("post"), box_collider()]}
-               for i, (x, z) in enumerate([(-4.3, -4.5), (4.3, -4.5), (-4.3, 4.5), (4.3, 4.5)])],
+               for i, (x, z) in enumerate([(-4.3, -4.5), (4.3, -4.5), (-4.3, 4.5), (4.3, 4.5)])]
+            + [
+                # Looks back at the parked car from beyond the bay's far end.
+                {"name": "FinalCam", "active": False, "position": [6, 5, 14],
+                 "rotation": [15, 205, 0], "components": [{"type": "Camera"}]},
+                {"name": "Celebration", "active": False, "children": [
+                    {"name": f"Confetti_{i + 1}", "position": [x, 3 + i % 3, z],
+                     "rotation": [35 * i, 20 * i, 0], "scale": [0.3, 0.05, 0.3],
+                     "components": [mesh("cube"), renderer(color, shadows=False)]}
+                    for i, (x, z, color) in enumerate([(-2.5, -3, "gold"), (2, -2, "stunt"),
+                                                       (-1, 1, "neon"), (2.5, 2.5, "gold"),
+                                                       (-3, 3.5, "stunt"), (0.5, -0.5, "neon")])
+                ]},
+                {"name": "WinSound", "active": False},
+                finish_bay_ui.canvas(),
+            ],
         },
     }
     return pieces
+
+
+def count_objects(obj):
+    if "prefab" in obj:
+        return PIECE_SIZES.get(obj["prefab"].rsplit("/", 1)[1][:-5], 1)
+    return 1 + sum(count_objects(c) for c in obj.get("children", []))
+
+
+PIECE_SIZES = {}
+
+
+def piece_sizes():
+    """Objects each track piece adds to a level, its nested pieces counted in."""
+    if not PIECE_SIZES:
+        pieces = track_pieces()
+        for name in sorted(pieces, key=lambda n: "prefab" in json.dumps(pieces[n])):
+            PIECE_SIZES[name] = count_objects(pieces[name])
+    return PIECE_SIZES
 
 
 # ------------------------------------------------------------------------------- jump sizing
@@ -779,8 +816,7 @@ class Track:
         return [{"name": g, "children": objs} for g, objs in self.groups.items() if objs]
 
     def object_count(self):
-        sizes = {"coin_row": 11, "coin": 2, "box": 2, "level_complete": 4, "finish_bay": 6,
-                 "start_pad": 4, "road": 2}
+        sizes = piece_sizes()
         n = 1 + sum(1 for objs in self.groups.values() if objs)
         for objs in self.groups.values():
             for o in objs:

@@ -217,20 +217,6 @@ ScriptPath ParsePath(const std::string& text) {
     return path;
 }
 
-Component* FindLiveInstance(Engine& engine, const TypeDescriptor& type) {
-    Component* inactive = nullptr;
-    for (Scene* scene : engine.loadedScenes()) {
-        for (const auto& object : scene->objects()) {
-            for (const auto& component : object->components()) {
-                if (!type.IsInstance(*component)) continue;
-                if (object->activeInHierarchy()) return component.get();
-                if (!inactive) inactive = component.get();
-            }
-        }
-    }
-    return inactive;
-}
-
 FieldNode ResolvePath(Engine& engine, const ScriptPath& path) {
     const TypeDescriptor& type = NamedType(path.type);
     Cursor c;

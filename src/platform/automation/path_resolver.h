@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/assets/field_node.h"
+#include "platform/assets/live_instance.h"
 
 namespace engine {
 
@@ -38,10 +39,6 @@ struct PathError : std::runtime_error {
         : std::runtime_error(message), permanent(permanent) {}
     bool permanent;
 };
-
-// The live instance of a type: the first component of it (derived types count) in the loaded
-// scenes, in their order, preferring objects active in the hierarchy. Null when there is none.
-Component* FindLiveInstance(Engine& engine, const TypeDescriptor& type);
 
 // What the path names now. Object steps: .active (in the hierarchy), .activeSelf, .name, .tag,
 // .position (world); a component's own field of the same name wins over them.

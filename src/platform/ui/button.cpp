@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/assets/live_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 
@@ -35,6 +36,9 @@ void FieldCodec<ButtonBinding>::Read(const nlohmann::json& v, ButtonBinding& out
     binding.component = v["component"].get<std::string>();
     binding.operation = v["operation"].get<std::string>();
     if (auto it = v.find("argument"); it != v.end()) binding.argument = *it;
+    binding.liveInstance = !v.contains("target");
+    if (binding.liveInstance && binding.component == "GameObject")
+        throw DataError("GameObject.SetActive needs a 'target'");
     if (auto it = v.find("target"); it != v.end()) {
         try {
             FieldCodec<Ref<GameObject>>::Read(*it, binding.target, r);
@@ -55,8 +59,31 @@ FieldNode FieldCodec<ButtonBinding>::Node(const ButtonBinding& v) {
 
 namespace {
 
+std::string CallOperation(const TypeDescriptor& type, Component& component,
+                          const ButtonBinding& binding) {
+    const OperationInfo* operation = type.FindOperation(binding.operation);
+    if (!operation) return binding.component + " has no operation '" + binding.operation + "'";
+    try {
+        operation->Call(component, binding.argument);
+    } catch (const DataError& e) {
+        return std::string("the argument does not fit: ") + e.what();
+    } catch (const std::exception& e) {
+        return std::string("the operation failed: ") + e.what();
+    }
+    return {};
+}
+
 // Runs one binding; the reason it could not run, or empty when it ran.
-std::string RunBinding(const ButtonBinding& binding) {
+std::string RunBinding(Engine& engine, const ButtonBinding& binding) {
+    const TypeDescriptor* type = binding.component == "GameObject"
+                                     ? nullptr
+                                     : TypeRegistry::Global().Find(binding.component);
+    if (binding.liveInstance) {
+        if (!type) return "there is no component type '" + binding.component + "'";
+        Component* live = FindLiveInstance(engine, *type);
+        if (!live) return "there is no live " + binding.component + " in the loaded scenes";
+        return CallOperation(*type, *live, binding);
+    }
     GameObject* target = binding.target.get();
     if (!target) return "the target object is missing";
     // Showing and hiding panels is the commonest thing a button does, so objects themselves
@@ -67,7 +94,6 @@ std::string RunBinding(const ButtonBinding& binding) {
         target->SetActive(binding.argument.get<bool>());
         return {};
     }
-    const TypeDescriptor* type = TypeRegistry::Global().Find(binding.component);
     if (!type) return "there is no component type '" + binding.component + "'";
     Component* component = nullptr;
     for (const auto& c : target->components()) {
@@ -77,16 +103,7 @@ std::string RunBinding(const ButtonBinding& binding) {
         }
     }
     if (!component) return "'" + target->Path() + "' has no " + binding.component + " component";
-    const OperationInfo* operation = type->FindOperation(binding.operation);
-    if (!operation) return binding.component + " has no operation '" + binding.operation + "'";
-    try {
-        operation->Call(*component, binding.argument);
-    } catch (const DataError& e) {
-        return std::string("the argument does not fit: ") + e.what();
-    } catch (const std::exception& e) {
-        return std::string("the operation failed: ") + e.what();
-    }
-    return {};
+    return CallOperation(*type, *component, binding);
 }
 
 }  // namespace
@@ -102,7 +119,7 @@ bool Button::Click() {
     for (size_t i = 0; i < bindings.size(); ++i) {
         // Something tore the scene down under us: the rest would only report missing targets.
         if (!self) break;
-        const std::string reason = RunBinding(bindings[i]);
+        const std::string reason = RunBinding(engine, bindings[i]);
         if (!reason.empty())
             engine.log().Error("Button '" + path + "' onClick[" + std::to_string(i) + "] " +
                                bindings[i].Describe() + ": " + reason);

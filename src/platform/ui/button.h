@@ -15,12 +15,15 @@ namespace engine {
 
 // One call a button makes when pressed, written in data: the registered operation
 // `operation` of the first component of registered type `component` on `target`, or, with
-// component "GameObject", SetActive(true or false) of the target object itself.
+// component "GameObject", SetActive(true or false) of the target object itself. A binding
+// written without a target calls the live instance of `component` at the time of the press,
+// which lets level data loaded into a scene call that scene's controller.
 struct ButtonBinding {
     Ref<GameObject> target;
-    std::string component;    // a registered type name, "VRO_PlayUI"
-    std::string operation;    // a registered operation of that type
-    nlohmann::json argument;  // null when the operation takes none
+    std::string component;      // a registered type name, "VRO_PlayUI"
+    std::string operation;      // a registered operation of that type
+    nlohmann::json argument;    // null when the operation takes none
+    bool liveInstance = false;  // no target was written
 
     // "VRO_PlayUI.SelectLevel(3)" for logs and tools.
     std::string Describe() const;

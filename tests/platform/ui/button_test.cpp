@@ -62,7 +62,7 @@ class ButtonTest : public UiTest {
     }
     // Bindings exactly as a scene file writes them.
     void Bind(const json& bindings) { SetField(button, "Button", "onClick", bindings); }
-    // A binding with no target: it loads, and can only fail when pressed.
+    // A binding with no target: it calls the live instance of its type when pressed.
     static json Untargeted(const char* op) {
         return json::object({{"component", "UiClickRecorder"}, {"operation", op}});
     }
@@ -213,11 +213,30 @@ TEST_F(ButtonTest, BindingDataIsCheckedAsItIsRead) {
         EXPECT_EQ(button.bindings().size(), 1u) << "a refused list must leave the old one";
     }
 
-    // Without a target the binding loads, and reports itself when pressed.
+    {
+        json setActive = Untargeted("SetActive");
+        setActive["component"] = "GameObject";
+        setActive["argument"] = true;
+        EXPECT_THROW(Bind(json::array({setActive})), DataError) << "an object needs a target";
+    }
+}
+
+TEST_F(ButtonTest, ABindingWithoutTargetCallsTheLiveInstanceAtThePress) {
     Bind(json::array({Untargeted("Ping")}));
     button.Click();
+    menu.SetActive(false);  // an active instance is preferred: the hud's now
+    hud.transform().SetParent(nullptr);
+    buttonObject.transform().SetParent(&hud.transform());
+    button.Click();
+    EXPECT_EQ(journal, (std::vector<std::string>{"menu.Ping", "hud.Ping"}));
+
+    // With none left the press is logged, not lost silently.
+    for (auto* r : {menu.GetComponent<UiClickRecorder>(), hud.GetComponent<UiClickRecorder>()})
+        engine.Destroy(*r);
+    engine.FlushDestroys();
+    button.Click();
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_NE(Errors()[0].find("the target object is missing"), std::string::npos);
+    EXPECT_NE(Errors()[0].find("there is no live UiClickRecorder"), std::string::npos);
 }
 
 TEST_F(ButtonTest, BindingsPrintAsPlainData) {
