@@ -917,7 +917,11 @@ def build_stage(kind):
     start = [pad[0], pad[1] + 0.5, pad[2] - 4]
     # Where every level of this kind begins.
     exit_marker = {"name": "Exit", "position": [0, 0, 0]}
-    root = {"name": t.name, "position": [0, 0, 0], "children": t.children() + [exit_marker]}
+    t.check_line()
+    # The autopilot drives the stage's line first, then the level's, which starts at the exit.
+    line = {"type": "RacingLine", "points": [vec(p[:3]) for p in t.line], "speeds": t.speeds()}
+    root = {"name": t.name, "position": [0, 0, 0], "components": [line],
+            "children": t.children() + [exit_marker]}
     return root, {"kind": kind, "start": start, "yaw": 0, "width": t.width,
                   "objects": t.object_count()}
 

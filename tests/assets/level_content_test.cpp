@@ -25,6 +25,7 @@
 #include "platform/physics/collision.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "vehicle/line_follower.h"
 #include "vehicle/racing_line.h"
 #include "vehicle/vro_handle_tyre_grip.h"
 
@@ -455,51 +456,6 @@ class VolumeResponse : public engine::Component {
     }
 };
 
-// A plain line follower: it steers at a point a little way ahead on the racing line and holds
-// the line's speed, braking early enough for the slower points ahead.
-struct LineFollower {
-    std::vector<Vec3> path;
-    std::vector<float> kmh;
-    size_t at = 0;
-
-    void Drive(GameObject& car, engine::VehicleController& controls, float speed) {
-        const Vec3 p = car.transform().position();
-        while (at + 1 < path.size()) {
-            const glm::vec2 ab(path[at + 1].x - path[at].x, path[at + 1].z - path[at].z);
-            const glm::vec2 ap(p.x - path[at].x, p.z - path[at].z);
-            if (glm::dot(ap, ab) <= glm::dot(ab, ab)) break;
-            ++at;
-        }
-        const float look = std::max(10.0f, speed * 0.7f);
-        Vec3 target = path.back(), from = p;
-        float run = 0.0f;
-        for (size_t k = at + 1; k < path.size(); ++k) {
-            const float d = glm::length(glm::vec2(path[k].x - from.x, path[k].z - from.z));
-            if (run + d >= look) {
-                target = from + (path[k] - from) * ((look - run) / d);
-                break;
-            }
-            run += d;
-            from = path[k];
-        }
-        const Vec3 f = car.transform().forward();
-        float error = std::atan2(target.x - p.x, target.z - p.z) - std::atan2(f.x, f.z);
-        while (error > 3.14159265f) error -= 6.2831853f;
-        while (error < -3.14159265f) error += 6.2831853f;
-        float want = kmh[std::min(at + 1, kmh.size() - 1)] / 3.6f;
-        float ahead = 0.0f;
-        for (size_t k = at + 1; k + 1 < path.size() && ahead < 120.0f; ++k) {
-            ahead += glm::length(path[k + 1] - path[k]);
-            const float v = kmh[k + 1] / 3.6f;
-            want = std::min(want, std::sqrt(v * v + 2.0f * 4.0f * ahead));
-        }
-        float gas = 0.0f, brake = 0.0f;
-        if (speed < want - 0.5f) gas = std::clamp((want - speed) * 0.5f, 0.2f, 1.0f);
-        if (speed > want + 1.5f) brake = std::clamp((speed - want) * 0.15f, 0.0f, 1.0f);
-        controls.SetInput(gas, brake, std::clamp(error * 2.5f, -1.0f, 1.0f));
-    }
-};
-
 class LevelDrive : public ContentFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelDrive, StockCarFollowingTheLineReachesTheEnding) {
@@ -531,15 +487,12 @@ TEST_P(LevelDrive, StockCarFollowingTheLineReachesTheEnding) {
     // Down the stage's centre to its exit, then along the level's line.
     LineFollower driver;
     for (float z = start->position().z; z < -5.0f; z += 15.0f) {
-        driver.path.push_back({0.0f, 0.0f, z});
-        driver.kmh.push_back(mega ? 140.0f : 80.0f);
+        driver.Add({0.0f, 0.0f, z}, mega ? 140.0f : 80.0f);
     }
     auto* line = content->GetComponent<RacingLine>();
     ASSERT_NE(line, nullptr);
-    for (size_t i = 0; i < line->points.size(); ++i) {
-        driver.path.push_back(line->WorldPoint(i));
-        driver.kmh.push_back(line->SpeedAt(i));
-    }
+    for (size_t i = 0; i < line->points.size(); ++i)
+        driver.Add(line->WorldPoint(i), line->SpeedAt(i));
     engine::Transform* end = content->transform().Find("Finish/LevelComplete");
     if (!end) end = content->transform().Find("Finish/FinishBay");
     ASSERT_NE(end, nullptr);
@@ -549,7 +502,9 @@ TEST_P(LevelDrive, StockCarFollowingTheLineReachesTheEnding) {
     bool arrived = false;
     double t = 0.0;
     for (; t < 300.0 && !arrived && !volumes.fell; t += kFrame) {
-        driver.Drive(*car, controls, glm::length(body.velocity()));
+        const auto input = driver.Drive(car->transform().position(), car->transform().forward(),
+                                        glm::length(body.velocity()));
+        controls.SetInput(input.gas, input.brake, input.steer);
         engine_.Frame(kFrame);
         const Vec3 p = car->transform().position();
         // The bay stops the car dead as it enters, a few metres short of its centre.
@@ -559,7 +514,7 @@ TEST_P(LevelDrive, StockCarFollowingTheLineReachesTheEnding) {
     }
     EXPECT_TRUE(arrived) << (volumes.fell ? "lost the car" : "did not get there") << " after "
                          << std::lround(t) << " s at " << Where(car->transform().position())
-                         << ", following the line from point " << driver.at;
+                         << ", following the line from point " << driver.station();
     EXPECT_EQ(volumes.hurdleHits, 0) << "the line runs into obstacles";
     engine::VehicleController::finishRequest = false;
 }
