@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "app/autoplay_command.h"
+#include "core/store_keys.h"
+#include "gameplay/level_kinds.h"
 #include "platform/automation/headless_run.h"
 #include "platform/automation/script_parser.h"
 #include "platform/host/game_host.h"
@@ -18,6 +21,8 @@ namespace {
 std::string Footer() {
     return "Without --script the game runs from its first scene until it quits, or for --seconds\n"
            "of simulated real time. Exit status: 0 passed, 1 an expectation failed, 2 bad input.\n"
+           "With --autoplay: one line \"level N car C completed|failed time T hits H falls F\",\n"
+           "exit status 0 completed, 1 failed.\n"
            "\nScript commands (one a line, # starts a comment; see docs/automation.md):\n" +
            engine::ScriptCommandHelp();
 }
@@ -41,6 +46,15 @@ int main(int argc, char** argv) {
     app.add_option("--trace", trace, "write what happens as JSON lines to FILE")->type_name("FILE");
     app.add_option("--seed", seed, "seed of the game's random source")->type_name("N");
     app.add_option("--date", date, "the device's local date")->type_name("YYYY-MM-DD");
+    bool autoplay = false;
+    int level = 0, car = 0;
+    app.add_flag("--autoplay", autoplay,
+                 "let the autopilot play --level and print one line with the result");
+    CLI::Option* levelOption =
+        app.add_option("--level", level, "with --autoplay: the level, 0 to 19")->type_name("N");
+    CLI::Option* carOption =
+        app.add_option("--car", car, "with --autoplay: the car, 0 to 11 (default: the stored one)")
+            ->type_name("C");
     CLI::Option* secondsOption =
         app.add_option("--seconds", seconds, "without a script: stop after S seconds")
             ->type_name("S");
@@ -53,6 +67,30 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return engine::kRunUsage;
+    }
+
+    if (autoplay) {
+        if (!*levelOption || !IsPlayableLevel(level)) {
+            std::cerr << "stuntdrive: --autoplay needs --level from 0 to 19\n";
+            return engine::kRunUsage;
+        }
+        if (*carOption && (car < 0 || car > keys::kLastCar)) {
+            std::cerr << "stuntdrive: --car must be from 0 to " << keys::kLastCar << "\n";
+            return engine::kRunUsage;
+        }
+        if (!script.empty() || *secondsOption) {
+            std::cerr << "stuntdrive: --autoplay takes neither --script nor --seconds\n";
+            return engine::kRunUsage;
+        }
+        AutoplayCommand command;
+        command.level = level;
+        if (*carOption) command.car = car;
+        command.dataDir = dataDir;
+        command.seed = seed;
+        return RunAutoplayCommand(command, std::cout, std::cerr);
+    } else if (*levelOption || *carOption) {
+        std::cerr << "stuntdrive: --level and --car go with --autoplay\n";
         return engine::kRunUsage;
     }
 

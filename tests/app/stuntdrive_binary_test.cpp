@@ -138,6 +138,10 @@ TEST_F(StuntdriveBinary, BadCommandLinesExitTwoWithAReason) {
         {"--headless --bogus", "bogus"},
         {"--headless --seconds -1", "--seconds"},
         {"--headless --seed many", "--seed"},
+        {"--headless --autoplay", "--autoplay needs --level from 0 to 19"},
+        {"--headless --autoplay --level 20", "--autoplay needs --level from 0 to 19"},
+        {"--headless --autoplay --level 0 --car 12", "--car must be from 0 to 11"},
+        {"--headless --level 3", "--level and --car go with --autoplay"},
         {"--headless --data-dir '" + data.path().string() + "' --seconds 0 --trace '" +
              (work / "no" / "trace.jsonl").string() + "'",
          "cannot create the trace file"},
@@ -156,8 +160,9 @@ TEST_F(StuntdriveBinary, VersionAndHelp) {
     EXPECT_EQ(version.out, std::string("stuntdrive ") + STUNTDRIVE_VERSION + "\n");
     const Result help = Run("--help");
     EXPECT_EQ(help.exit, 0);
-    for (const char* text : {"--headless", "--data-dir", "--script", "--trace", "--seed", "--date",
-                             "--seconds", "expect value PATH = VALUE", "docs/automation.md"})
+    for (const char* text :
+         {"--headless", "--data-dir", "--script", "--trace", "--seed", "--date", "--seconds",
+          "--autoplay", "--level", "--car", "expect value PATH = VALUE", "docs/automation.md"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 

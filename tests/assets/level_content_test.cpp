@@ -175,12 +175,17 @@ TEST_P(StageContent, StartPadLeadsToTheExitOverSolidGround) {
     GameObject* stage = Load(GetParam());
     ASSERT_NE(stage, nullptr);
     ExpectOnlyKnownPieces(*stage);
-    EXPECT_EQ(stage->GetComponentInChildren<RacingLine>(), nullptr);
 
     engine::Transform* start = stage->transform().Find("Track/StartPad/CarStart");
     engine::Transform* exit = stage->transform().Find("Exit");
     ASSERT_NE(start, nullptr);
     ASSERT_NE(exit, nullptr);
+    // Its racing line runs from just ahead of the pad up to the level's own line at the exit.
+    auto* line = stage->GetComponent<RacingLine>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->points.size(), 2u);
+    EXPECT_LT(glm::length(line->WorldPoint(0) - start->position()), 25.0f);
+    EXPECT_LT(glm::length(line->WorldPoint(line->points.size() - 1) - exit->position()), 25.0f);
     EXPECT_LT(glm::length(exit->position()), 1e-3f) << "levels are laid out from the origin";
     const Vec3 from = start->position();
     EXPECT_TRUE(OnGround(from)) << "the car starts above the pad at " << Where(from);

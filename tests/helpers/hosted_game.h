@@ -32,6 +32,7 @@ class HostedGameTest : public ::testing::Test {
         std::filesystem::remove_all(dir_);
     }
 
+    engine::GameHost& host() { return *host_; }
     engine::Engine& e() { return host_->engine(); }
     engine::ProgressStore& store() { return e().store(); }
 
