@@ -100,6 +100,26 @@ TEST_F(PlayFlowTest, CoinsArePaidAtOnceAndShown) {
     EXPECT_EQ(ui.Cashin->text, "30");
 }
 
+TEST_F(PlayFlowTest, CoinsAndProgressSurviveARestartAndAReturnToTheMenu) {
+    store().SetInt(keys::cash, 40);
+    store().SetInt(keys::compare, 6);
+    VRO_PlayUI& ui = Play(2);
+    ui.AddCoin(10);
+    ui.AddCoin(10);
+    ui.OnRestart();
+    Run(0.5);
+    ASSERT_TRUE(VRO_PlayUI::inst);
+    EXPECT_EQ(store().GetInt(keys::cash), 60);
+    EXPECT_EQ(store().GetInt(keys::level_number), 2);
+    VRO_PlayUI::inst->AddCoin(10);
+    VRO_PlayUI::inst->OnHome();
+    Run(0.5);
+    ASSERT_EQ(e().activeScene()->name(), "VRO_MainMenu");
+    EXPECT_EQ(store().GetInt(keys::cash), 70);
+    EXPECT_EQ(store().GetInt(keys::level_number), 2);
+    EXPECT_EQ(store().GetInt(keys::compare), 6);
+}
+
 TEST_F(PlayFlowTest, PanelButtonsReportTheirPressToTheDebugLog) {
     store().SetInt(keys::Env, 2);
     VRO_PlayUI& ui = Play(0);
