@@ -40,7 +40,7 @@ void Window::PreferOffscreenWithoutDisplay() {
 }
 
 Window::Window(const Options& options) {
-    DriverAllocations driver;
+    [[maybe_unused]] DriverAllocations driver;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
