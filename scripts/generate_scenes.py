@@ -4,8 +4,9 @@ A=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'assets')
 def rt(x=0,y=0,w=100,h=100, amin=(0.5,0.5), amax=(0.5,0.5)):
     return {"type":"RectTransform","anchoredPosition":[x,y],"sizeDelta":[w,h],"anchorMin":list(amin),"anchorMax":list(amax)}
 def full(): return rt(0,0,0,0,(0,0),(1,1))
+MIDDLE_CENTER=4  # Text alignment: labels sit in the middle of their buttons and boxes
 def text(name, s, x=0, y=0, w=400, h=60, size=32, active=True, children=None):
-    o={"name":name,"components":[rt(x,y,w,h),{"type":"Text","text":s,"fontSize":size}]}
+    o={"name":name,"components":[rt(x,y,w,h),{"type":"Text","text":s,"fontSize":size,"alignment":MIDDLE_CENTER}]}
     if not active: o["active"]=False
     if children: o["children"]=children
     return o
@@ -90,10 +91,11 @@ gameplay_canvas = canvas([
     text("PurchasedText","Purchased",0,-250,400,50,32,active=False),
     button("TextOffButton","OK","textoff",x=0,y=-320,w=160,h=60,active=False),
     text("LowCashText","Not enough coins",0,-250,400,50,32,active=False),
-    {"name":"Stars","components":[rt(-520,320,240,60)],"children":[
-        image("star0",-80,0,60,60,(1,0.85,0.1,1),active=False),
-        image("star1",0,0,60,60,(1,0.85,0.1,1),active=False),
-        image("star2",80,0,60,60,(1,0.85,0.1,1),active=False)]},
+    # Between the level clock and the coins, clear of the pause and settings buttons.
+    {"name":"Stars","components":[rt(300,320,180,50)],"children":[
+        image("star0",-60,0,44,44,(1,0.85,0.1,1),active=False),
+        image("star1",0,0,44,44,(1,0.85,0.1,1),active=False),
+        image("star2",60,0,44,44,(1,0.85,0.1,1),active=False)]},
     panel("SettingsPanel",[
         text("Title","CONTROLS",0,220,600,80,48),
         button("Scheme0","ARROWS","SetControls",0,-300,-150),

@@ -82,6 +82,9 @@ COLORS = {
     "post": [0.95, 0.95, 0.95, 1],
 }
 
+# Clips under assets/, made by scripts/generate_sounds.py.
+SOUNDS = {"coin": "sounds/coin.wav", "box": "sounds/box_smash.wav", "win": "sounds/win.wav"}
+
 # ------------------------------------------------------------------------------- JSON writing
 
 
@@ -204,7 +207,8 @@ def track_pieces():
         "box": {
             "name": "Box",
             "components": [box_collider((2.4, 2.4, 2.4), (0, 1.2, 0), trigger=True),
-                           {"type": "boxdetector", "boxpieces": [{"ref": "BoxPiece"}]}],
+                           {"type": "boxdetector", "boxpieces": [{"ref": "BoxPiece"}],
+                            "CollectSound": SOUNDS["box"]}],
             "children": [{"name": "BoxPiece", "position": [0, 0.9, 0], "scale": [1.8, 1.8, 1.8],
                           "components": [mesh("cube"), renderer("wood")]}],
         },
@@ -215,7 +219,8 @@ def track_pieces():
                 "name": "Coin", "position": [0, 1.2, 0], "rotation": [90, 0, 0],
                 "scale": [1.2, 0.15, 1.2],
                 "components": [mesh("cylinder"), renderer("gold", shadows=False),
-                               box_collider((1.5, 8, 1.5), trigger=True), {"type": "CoinColect"}],
+                               box_collider((1.5, 8, 1.5), trigger=True),
+                               {"type": "CoinColect", "CollectSound": SOUNDS["coin"]}],
             }],
         },
         "coin_row": {
@@ -267,7 +272,9 @@ def track_pieces():
                                                        (-1, 1, "neon"), (2.5, 2.5, "gold"),
                                                        (-3, 3.5, "stunt"), (0.5, -0.5, "neon")])
                 ]},
-                {"name": "WinSound", "active": False},
+                # Shown by the bay when the car parks; showing it plays the clip.
+                {"name": "WinSound", "active": False,
+                 "components": [{"type": "AudioSource", "clip": SOUNDS["win"]}]},
                 finish_bay_ui.canvas(),
             ],
         },

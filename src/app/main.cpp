@@ -1,6 +1,6 @@
-// The game binary. There is no window front-end yet, so every run is headless: the game starts
-// at its first scene and runs at a fixed frame time, driven by a scenario script or until it
-// quits. Standard output carries only a script's `print` lines, for tools that parse them.
+// The game binary: the game in a window, or --headless at a fixed frame time, driven by a
+// scenario script, the autopilot, or until it quits. Standard output carries only a script's
+// `print` lines and the autopilot's result line, for tools that parse them.
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/autoplay_command.h"
+#include "app/window_run.h"
 #include "core/store_keys.h"
 #include "gameplay/level_kinds.h"
 #include "platform/automation/headless_run.h"
@@ -23,6 +24,8 @@ std::string Footer() {
            "of simulated real time. Exit status: 0 passed, 1 an expectation failed, 2 bad input.\n"
            "With --autoplay: one line \"level N car C completed|failed time T hits H falls F\",\n"
            "exit status 0 completed, 1 failed.\n"
+           "Without --headless the game opens a window: arrows or WASD drive, space is the\n"
+           "handbrake, shift the boost, Escape the back key, F11 full screen, F3 frame times.\n"
            "\nScript commands (one a line, # starts a comment; see docs/automation.md):\n" +
            engine::ScriptCommandHelp();
 }
@@ -36,7 +39,8 @@ int main(int argc, char** argv) {
     std::uint32_t seed = 0;
     double seconds = 0;
 
-    app.add_flag("--headless", headless, "run without a window, at a fixed frame time of 1/60 s");
+    app.add_flag("--headless", headless,
+                 "run without a window, at a fixed frame time of 1/60 s of real time");
     app.add_option("--data-dir", dataDir,
                    "folder for the progress store and analytics (default: " +
                        engine::GameHost::DefaultDataDir().string() + ")")
@@ -57,6 +61,15 @@ int main(int argc, char** argv) {
             ->type_name("C");
     CLI::Option* secondsOption =
         app.add_option("--seconds", seconds, "without a script: stop after S seconds")
+            ->type_name("S");
+    std::string screenshot;
+    double screenshotAt = 0.0;
+    app.add_option("--screenshot", screenshot,
+                   "write a PNG of the game to FILE (headless: then stop, unless --seconds)")
+        ->type_name("FILE");
+    CLI::Option* screenshotAtOption =
+        app.add_option("--screenshot-at", screenshotAt,
+                       "take the --screenshot after S seconds of real time (default 0)")
             ->type_name("S");
     app.set_version_flag("--version", std::string("stuntdrive ") + STUNTDRIVE_VERSION);
     app.footer(Footer());
@@ -94,8 +107,20 @@ int main(int argc, char** argv) {
         return engine::kRunUsage;
     }
 
+    if (*screenshotAtOption && (!(screenshotAt >= 0) || !std::isfinite(screenshotAt))) {
+        std::cerr << "stuntdrive: --screenshot-at " << screenshotAt << " must be 0 or more\n";
+        return engine::kRunUsage;
+    }
+    if (*screenshotAtOption && screenshot.empty()) {
+        std::cerr << "stuntdrive: --screenshot-at goes with --screenshot\n";
+        return engine::kRunUsage;
+    }
+
     engine::HeadlessOptions options;
     options.dataDir = dataDir;
+    if (!screenshot.empty()) options.screenshot = screenshot;
+    options.screenshotAt = screenshotAt;
+    options.attachFrontend = AttachOffscreenFrontend;
     if (!script.empty()) options.script = script;
     if (!trace.empty()) options.trace = trace;
     options.seed = seed;
@@ -115,7 +140,20 @@ int main(int argc, char** argv) {
         if (options.script) std::cerr << "stuntdrive: --seconds is ignored with --script\n";
         options.seconds = seconds;
     }
-    if (!headless) std::cerr << "stuntdrive: there is no window front-end yet; running headless\n";
-
+    if (!headless) {
+        if (options.script) {
+            std::cerr << "stuntdrive: --script runs --headless\n";
+            return engine::kRunUsage;
+        }
+        WindowRunOptions window;
+        window.dataDir = options.dataDir;
+        window.seed = options.seed;
+        window.date = options.date;
+        window.seconds = options.seconds;
+        window.trace = options.trace;
+        window.screenshot = options.screenshot;
+        window.screenshotAt = options.screenshotAt;
+        return RunWindow(window, std::cerr);
+    }
     return engine::RunHeadless(options, std::cout, std::cerr);
 }

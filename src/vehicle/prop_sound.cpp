@@ -1,5 +1,7 @@
 #include "vehicle/prop_sound.h"
 
+#include "platform/audio/audio.h"
+
 void PlayPropSoundOnce(const std::string& clip) {
-    (void)clip;  // silent until the game has an audio engine
+    engine::Audio::PlayOneShot(clip);
 }

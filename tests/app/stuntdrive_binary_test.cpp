@@ -42,9 +42,12 @@ class StuntdriveBinary : public ::testing::Test {
     Result Run(const std::string& args) {
         const auto out = work / "stdout.txt";
         const auto err = work / "stderr.txt";
-        const std::string command = "STUNTDRIVE_ASSETS='" + assets.path().string() + "' '" +
-                                    STUNTDRIVE_BINARY + "' " + args + " >'" + out.string() +
-                                    "' 2>'" + err.string() + "' </dev/null";
+        // No display in CI: window runs draw off-screen.
+        const std::string command =
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+            "STUNTDRIVE_ASSETS='" +
+            assets.path().string() + "' '" + STUNTDRIVE_BINARY + "' " + args + " >'" +
+            out.string() + "' 2>'" + err.string() + "' </dev/null";
         const int status = std::system(command.c_str());
         Result r;
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -168,10 +171,9 @@ TEST_F(StuntdriveBinary, VersionAndHelp) {
 
 TEST_F(StuntdriveBinary, WithoutAScriptTheGameRunsForTheSecondsAsked) {
     const auto trace = work / "trace.jsonl";
-    const Result r = Run("--data-dir '" + data.path().string() +
+    const Result r = Run("--headless --data-dir '" + data.path().string() +
                          "' --seconds 0.5 --date 2024-03-01 --trace '" + trace.string() + "'");
     EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_NE(r.err.find("no window front-end yet; running headless"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     std::istringstream lines(ReadFile(trace));
     std::string first;
@@ -180,6 +182,21 @@ TEST_F(StuntdriveBinary, WithoutAScriptTheGameRunsForTheSecondsAsked) {
     EXPECT_EQ(line["kind"], "scene");
     EXPECT_EQ(line["name"], "StartScreen");
     EXPECT_EQ(line["frame"], 0);
+}
+
+TEST_F(StuntdriveBinary, ScreenshotsComeFromAWindowRunAndAHeadlessOne) {
+    for (const char* mode : {"", "--headless"}) {
+        const auto picture = work / (std::string("shot") + mode + ".png");
+        const Result r =
+            Run(std::string("--data-dir '") + data.path().string() + "' " + mode +
+                " --seconds 0.3 --screenshot '" + picture.string() + "' --screenshot-at 0.1");
+        EXPECT_EQ(r.exit, 0) << mode << "\n" << r.err;
+        EXPECT_GT(std::filesystem::file_size(picture), 1000u) << mode;
+    }
+    const Result scripted =
+        RunScript("frames 2\nscreenshot '" + (work / "no" / "such" / "x.png").string() + "'\n");
+    EXPECT_EQ(scripted.exit, 1);
+    EXPECT_NE(scripted.err.find("screenshot"), std::string::npos) << scripted.err;
 }
 
 TEST_F(StuntdriveBinary, TheTraceFollowsTheScript) {

@@ -34,14 +34,14 @@ namespace {
 using engine::GameObject;
 using engine::Vec3;
 
-// The finish bay brings its own camera, animator and screens.
+// The finish bay brings its own camera, animator, win sound and screens.
 const std::set<std::string> kAllowedComponents{
     "MeshFilter",    "MeshRenderer", "BoxCollider",
     "MeshCollider",  "RacingLine",   "CoinColect",
     "boxdetector",   "GQ_complete",  "VRO_ParkingbarScrip",
     "Animator",      "Camera",       "Canvas",
     "RectTransform", "Text",         "Image",
-    "Slider",        "Button"};
+    "Slider",        "Button",       "AudioSource"};
 const std::set<std::string> kKnownTags{"Untagged", "Fail",        "start_stunt", "End_stunt",
                                        "stuntpos", "stuntposend", "tiregripon",  "tiregripoff",
                                        "pos",      "finish",      "finish2",     "hurdel"};

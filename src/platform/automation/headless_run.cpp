@@ -11,6 +11,7 @@
 
 #include "platform/automation/script_runner.h"
 #include "platform/automation/trace_writer.h"
+#include "platform/engine/frame_capture.h"
 #include "platform/host/game_host.h"
 
 namespace engine {
@@ -102,6 +103,25 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         }
     }
 
+    bool scriptTakesPictures = false;
+    for (const ScriptCommand& c : script.commands)
+        scriptTakesPictures = scriptTakesPictures || c.kind == CommandKind::Screenshot;
+    if ((options.screenshot || scriptTakesPictures) && options.attachFrontend) {
+        try {
+            options.attachFrontend(*host);
+        } catch (const std::exception& e) {
+            err << "stuntdrive: cannot draw pictures: " << e.what() << "\n";
+            return kRunFailed;
+        }
+    }
+    const auto takePicture = [&]() {
+        FrameCapture* capture = engine.service<FrameCapture>();
+        std::string error = "this run draws nothing (no front-end)";
+        if (capture && capture->CaptureFrame(*options.screenshot, error)) return true;
+        errLines.Write("stuntdrive: no screenshot " + options.screenshot->string() + ": " + error);
+        return false;
+    };
+
     if (!host->Start()) {
         errLines.Write(
             "stuntdrive: the game's first scene could not be loaded (see the log above)");
@@ -116,13 +136,22 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
                 errLines.Write(FormatFailure(script.file, *failure));
                 return kRunFailed;
             }
+            if (options.screenshot && !takePicture()) return kRunFailed;
             return kRunPassed;
         }
         long long frames = -1;  // run until the game quits
         if (options.seconds)
             frames = static_cast<long long>(std::ceil(*options.seconds / options.frameTime - 1e-9));
-        for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i)
+        bool pictureTaken = false;
+        for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
             host->Frame(options.frameTime);
+            if (options.screenshot && !pictureTaken &&
+                engine.clocks().realtimeSinceStartup() + 1e-9 >= options.screenshotAt) {
+                if (!takePicture()) return kRunFailed;
+                pictureTaken = true;
+                if (!options.seconds) break;
+            }
+        }
     } catch (const std::exception& e) {
         errLines.Write(std::string("stuntdrive: the game stopped with an error: ") + e.what());
         return kRunFailed;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -21,6 +22,15 @@ struct HeadlessOptions {
     std::optional<LocalDate> date;
     std::optional<double> seconds;  // without a script: stop after this much real time
     double frameTime = 1.0 / 60.0;  // real seconds per frame
+    // A picture of the game: without a script, taken on the first frame at or after
+    // `screenshotAt` seconds of real time, and the run ends there unless `seconds` says
+    // otherwise; with a script, taken when the script has run.
+    std::optional<std::filesystem::path> screenshot;
+    double screenshotAt = 0.0;
+    // Puts a drawing front-end on the host (a FrameCapture service); called before the first
+    // scene loads, and only when the run takes pictures (--screenshot or a script's
+    // `screenshot` lines), so other headless runs never need a GPU.
+    std::function<void(class GameHost&)> attachFrontend;
 };
 
 // Runs the game without a window: from the first scene, either through a scenario script or

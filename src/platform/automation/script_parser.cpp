@@ -260,6 +260,10 @@ const CommandEntry kCommands[] = {
      "put the player's car before a tagged volume or component, rolling towards it",
      CommandKind::Teleport,
      [](Operands& o, ScriptCommand& c) { c.name = o.Name("a tag or type"); }},
+    {"screenshot", "screenshot FILE",
+     "draw the current frame and write it as a PNG (off-screen when there is no display)",
+     CommandKind::Screenshot,
+     [](Operands& o, ScriptCommand& c) { c.name = o.Name("a file name"); }},
 };
 
 std::vector<std::string_view> SplitWords(std::string_view words) {

@@ -38,6 +38,7 @@ enum class CommandKind {
     PrintStore,
     Drive,
     Teleport,
+    Screenshot,
 };
 
 // One script line, read and checked. Only the operands of its kind are set.
@@ -46,7 +47,8 @@ struct ScriptCommand {
     int line = 0;
     std::string source;  // the line as written, without its comment
 
-    std::string name;         // scene, store key, type, event name, drive input, teleport target
+    std::string name;         // scene, store key, type, event name, drive input, teleport target,
+                              // screenshot file
     std::string operation;    // press and call
     nlohmann::json argument;  // press and call; null when none was written
     ScriptPath path;

@@ -5,6 +5,7 @@
 #include "platform/assets/registry.h"
 #include "platform/automation/car_commands.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/frame_capture.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/button.h"
@@ -379,6 +380,13 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
             // Held for S seconds of real time, then let go, as a finger would.
             for (long long i = FramesFor(c.seconds, frameTime_); i > 0; --i) AdvanceFrame();
             SetScriptDriveInput(engine_, c.name, 0.0f);
+            return;
+        }
+        case CommandKind::Screenshot: {
+            FrameCapture* capture = engine_.service<FrameCapture>();
+            if (!capture) Fail("a picture of " + c.name, "this run draws nothing (no front-end)");
+            std::string error;
+            if (!capture->CaptureFrame(c.name, error)) Fail("a picture of " + c.name, error);
             return;
         }
         case CommandKind::Teleport: {

@@ -1,5 +1,7 @@
 #include "platform/engine/engine.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -90,6 +92,10 @@ void Engine::ForEachLiveComponent(Fn&& fn) {
     }
 }
 
+void Engine::ApplicationPause(bool paused) {
+    ForEachLiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
 void Engine::StartPendingComponents() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count && i < components_.size(); ++i) {
@@ -109,10 +115,14 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::Frame(double realSeconds) {
+    using WallClock = std::chrono::steady_clock;
+    const auto frameStart = WallClock::now();
     clocks_.BeginFrame(realSeconds);
     input_.BeginFrame();
     StartPendingComponents();
+    const auto fixedStart = WallClock::now();
     RunFixedSteps();
+    timings_.fixedSteps = std::chrono::duration<double>(WallClock::now() - fixedStart).count();
     StartPendingComponents();
     ForEachLiveComponent([](Component& c) { c.Update(); });
     RunSequences();
@@ -126,6 +136,7 @@ void Engine::Frame(double realSeconds) {
     SweepSequences();
     ApplyPendingSceneLoad();
     CompactComponents();
+    timings_.total = std::chrono::duration<double>(WallClock::now() - frameStart).count();
 }
 
 // ---------------------------------------------------------------- components and destruction

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,12 @@ class Engine {
         serviceIndex_[typeid(S)] = &ref;
         return ref;
     }
+    // Makes a service also findable as one of its bases (a renderer as the frame capture).
+    template <class Base, class S>
+    void ExposeServiceAs(S& service) {
+        static_assert(std::is_base_of_v<Base, S> && std::is_base_of_v<EngineService, Base>);
+        serviceIndex_[typeid(Base)] = &service;
+    }
     template <class S>
     S* service() const {
         auto it = serviceIndex_.find(typeid(S));
@@ -110,6 +117,15 @@ class Engine {
 
     // --- the frame ---
     void Frame(double realSeconds);
+    // Where the last frame's time went, in seconds of wall time, for the frame-time overlay.
+    struct FrameTimings {
+        double fixedSteps = 0.0;  // physics and FixedUpdate
+        double total = 0.0;       // the whole of Frame, drawing included
+    };
+    const FrameTimings& lastFrameTimings() const { return timings_; }
+    // The window lost (true) or regained (false) the player's attention: every started, enabled
+    // component on an active object hears OnApplicationPause, between frames.
+    void ApplicationPause(bool paused);
     bool quitRequested() const { return device_.quitRequested(); }
 
     // --- scenes ---
@@ -192,6 +208,7 @@ class Engine {
     float masterVolume_ = 1.0f;
 
     std::vector<std::unique_ptr<EngineService>> services_;
+    FrameTimings timings_;
     std::unordered_map<std::type_index, EngineService*> serviceIndex_;
 
     std::vector<SceneEntry> buildScenes_;

@@ -1,32 +1,16 @@
 #include "platform/render/window.h"
 
+#include "platform/render/driver_allocations.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace engine {
 
 namespace {
-
-// The GL driver keeps what it allocates when it first loads for the life of the process; the
-// leak checker is told to ignore those allocations, not everything the game does.
-class DriverAllocations {
-  public:
-#if defined(__SANITIZE_ADDRESS__)
-    DriverAllocations() {
-        __lsan_disable();
-    }
-    ~DriverAllocations() {
-        __lsan_enable();
-    }
-#endif
-};
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -40,7 +24,7 @@ void Window::PreferOffscreenWithoutDisplay() {
 }
 
 Window::Window(const Options& options) {
-    [[maybe_unused]] DriverAllocations driver;
+    const DriverAllocations driver;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

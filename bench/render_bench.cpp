@@ -1,0 +1,72 @@
+// Drawing the gameplay scene of level 0 at 1280 x 720 in the off-screen window, on whatever GL
+// the machine has (Mesa's software renderer on a server), with and without the panels. Each
+// iteration draws one frame and waits for the GL to finish it, so the rate is frames per
+// second of drawing alone; the game's own frame is measured in gameplay_bench.cpp.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/store_keys.h"
+#include "gameplay/vro_play_ui.h"
+#include "platform/host/game_host.h"
+#include "platform/render/window.h"
+#include "platform/render/window_frontend.h"
+#include "platform/store/progress_store.h"
+
+namespace {
+
+struct DrawnLevel {
+    std::filesystem::path dir;
+    std::unique_ptr<engine::GameHost> host;
+    engine::WindowFrontend* frontend = nullptr;
+
+    DrawnLevel() {
+        dir = std::filesystem::temp_directory_path() /
+              ("stuntdrive-bench-render-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        host = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir, {}, 1, {}});
+        engine::Engine& e = host->engine();
+        engine::Window::PreferOffscreenWithoutDisplay();
+        engine::WindowFrontend::Options options;
+        options.window.width = 1280;
+        options.window.height = 720;
+        options.window.hidden = true;
+        options.window.vsync = false;
+        options.drawEveryFrame = false;
+        frontend = &e.AddService<engine::WindowFrontend>(e, options);
+        host->Start();
+        e.store().SetInt(keys::level_number, 0);
+        e.store().SetInt(keys::MMum, 0);
+        e.RequestSceneLoad("VRO_GamePlay");
+        for (int i = 0; i < 600 && !VRO_PlayUI::LevelInstantiated; ++i) host->Frame(1.0 / 60);
+        for (int i = 0; i < 90; ++i) host->Frame(1.0 / 60);  // the chase camera settles
+    }
+    ~DrawnLevel() {
+        host.reset();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+void DrawLevel0(benchmark::State& state, bool panels) {
+    DrawnLevel level;
+    for (auto _ : state) {
+        level.frontend->DrawFrame(panels);
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DrawLevel0WithPanels(benchmark::State& state) {
+    DrawLevel0(state, true);
+}
+void BM_DrawLevel0SceneOnly(benchmark::State& state) {
+    DrawLevel0(state, false);
+}
+BENCHMARK(BM_DrawLevel0WithPanels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DrawLevel0SceneOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

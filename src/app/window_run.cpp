@@ -1,0 +1,93 @@
+#include "app/window_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/audio/sdl_audio_device.h"
+#include "platform/audio/sound_service.h"
+#include "platform/automation/trace_writer.h"
+#include "platform/host/game_host.h"
+#include "platform/render/window_frontend.h"
+
+namespace {
+
+// A frame after a stall (a dragged window, a debugger) must not make the game jump.
+constexpr double kLongestFrame = 0.1;
+
+engine::WindowFrontend& Attach(engine::GameHost& host, const engine::WindowFrontend::Options& o) {
+    engine::Window::PreferOffscreenWithoutDisplay();
+    engine::Engine& engine = host.engine();
+    auto& frontend = engine.AddService<engine::WindowFrontend>(engine, o);
+    engine.ExposeServiceAs<engine::FrameCapture>(frontend);
+    return frontend;
+}
+
+}  // namespace
+
+void AttachOffscreenFrontend(engine::GameHost& host) {
+    engine::WindowFrontend::Options o;
+    o.window.hidden = true;
+    o.window.vsync = false;
+    o.drawEveryFrame = false;
+    Attach(host, o);
+}
+
+int RunWindow(const WindowRunOptions& options, std::ostream& err) {
+    std::mutex errMutex;  // SDK stand-ins log from their own threads
+    try {
+        engine::GameHost host({options.dataDir, {}, options.seed, options.date});
+        host.engine().log().AddSink([&err, &errMutex](const engine::LogLine& line) {
+            if (line.level == engine::LogLevel::Debug) return;
+            std::lock_guard lock(errMutex);
+            err << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
+        });
+        if (options.trace) {
+            std::string error;
+            if (!engine::AttachTraceFile(host.engine(), *options.trace, error)) {
+                err << "stuntdrive: " << error << "\n";
+                return 2;
+            }
+        }
+        engine::WindowFrontend& frontend = Attach(host, {});
+        // Sound only plays in a window: headless runs stay silent and need no device.
+        auto& sound = host.engine().AddService<engine::SoundService>(host.engine());
+        sound.AttachOutput(engine::SdlAudioDevice::Open(sound.mixer(), host.engine().log()));
+        if (!host.Start()) {
+            err << "stuntdrive: the game's first scene could not be loaded\n";
+            return 1;
+        }
+        engine::Engine& engine = host.engine();
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        bool pictureTaken = false;
+        while (!engine.quitRequested() && frontend.PumpEvents()) {
+            const auto now = Clock::now();
+            const double dt =
+                std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kLongestFrame);
+            last = now;
+            host.Frame(dt);  // draws and presents; vsync paces the loop
+            const double realtime = engine.clocks().realtimeSinceStartup();
+            if (options.screenshot && !pictureTaken && realtime >= options.screenshotAt) {
+                std::string error;
+                if (!frontend.CaptureFrame(*options.screenshot, error)) {
+                    std::lock_guard lock(errMutex);
+                    err << "stuntdrive: no screenshot " << options.screenshot->string() << ": "
+                        << error << "\n";
+                    return 1;
+                }
+                pictureTaken = true;
+            }
+            if (options.seconds && realtime >= *options.seconds) break;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::lock_guard lock(errMutex);
+        err << "stuntdrive: " << e.what()
+            << "\n(no display to open a window on? --headless runs without one)\n";
+        return 1;
+    }
+}

@@ -1,0 +1,81 @@
+#include "platform/render/ui_sprites.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path AssetsRoot(const Engine& engine) {
+    const std::filesystem::path& configured = engine.options().assetsDir;
+    return configured.empty() ? std::filesystem::path(STUNTDRIVE_SOURCE_ASSETS) : configured;
+}
+
+// A texture of the decoded pixels, or the reason there is none.
+std::string Upload(const std::filesystem::path& file, unsigned& texture) {
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info(file.c_str(), &width, &height, &channels))
+        return std::string("not an image it can read (") + stbi_failure_reason() + ")";
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (width > largest || height > largest)
+        return std::to_string(width) + "x" + std::to_string(height) +
+               " is larger than the GPU takes (" + std::to_string(largest) + ")";
+    stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    if (!pixels) return std::string("cannot decode it (") + stbi_failure_reason() + ")";
+
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // rows of four-byte pixels are always aligned
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    stbi_image_free(pixels);
+    texture = id;
+    return {};
+}
+
+}  // namespace
+
+UiSprites::~UiSprites() {
+    for (const auto& [sprite, texture] : textures_)
+        if (texture) glDeleteTextures(1, &texture);
+}
+
+unsigned UiSprites::Texture(Engine& engine, const std::string& sprite) {
+    if (auto it = textures_.find(sprite); it != textures_.end()) return it->second;
+    unsigned& texture = textures_[sprite];  // a failure is remembered too: reported once
+    texture = 0;
+
+    const std::filesystem::path relative(sprite);
+    std::string error;
+    bool inside = !relative.is_absolute();
+    for (const auto& part : relative)
+        if (part == "..") inside = false;
+    std::error_code ec;
+    const std::filesystem::path file = AssetsRoot(engine) / relative;
+    if (!inside)
+        error = "a sprite is a path inside the assets folder";
+    else if (!std::filesystem::is_regular_file(file, ec))
+        error = "no such file under " + AssetsRoot(engine).string();
+    else
+        error = Upload(file, texture);
+    if (!error.empty())
+        engine.log().Error("UI sprite '" + sprite + "': " + error +
+                           "; it is drawn as a plain rectangle");
+    return texture;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "platform/render/window_frontend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/engine/engine.h"
+#include "platform/render/frame_overlay.h"
+#include "platform/render/imgui_layer.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/render/ui_pointer.h"
+#include "platform/render/ui_renderer.h"
+#include "platform/render/window_input.h"
+
+namespace engine {
+
+WindowFrontend::WindowFrontend(Engine& engine, const Options& options)
+    : engine_(engine), options_(options) {
+    window_ = std::make_unique<Window>(options.window);
+    imgui_ = std::make_unique<ImGuiLayer>(*window_);
+    scene_ = std::make_unique<SceneRenderer>();
+    ui_ = std::make_unique<UiRenderer>();
+    pointer_ = std::make_unique<UiPointer>();
+    input_ = std::make_unique<WindowInput>(engine, *window_, *pointer_);
+    overlay_ = std::make_unique<FrameOverlay>();
+    lastPresent_ = std::chrono::steady_clock::now();
+}
+
+WindowFrontend::~WindowFrontend() = default;
+
+bool WindowFrontend::overlayShown() const {
+    return input_->overlayShown();
+}
+
+bool WindowFrontend::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const bool imguiWantsIt = imgui_->ProcessEvent(event);
+        input_->Handle(event, !imguiWantsIt);
+    }
+    return !input_->closeRequested();
+}
+
+void WindowFrontend::DrawFrame(bool withPanels) {
+    const int w = window_->width(), h = window_->height();
+    glViewport(0, 0, w, h);
+    imgui_->BeginFrame();
+    const RenderStats stats = scene_->Draw(engine_, w, h);
+    if (withPanels) ui_->Draw(engine_, w, h, pointer_.get());
+    const auto now = std::chrono::steady_clock::now();
+    overlay_->Record(std::chrono::duration<double>(now - lastPresent_).count(),
+                     engine_.lastFrameTimings().fixedSteps, stats);
+    lastPresent_ = now;
+    if (input_->overlayShown()) overlay_->Draw();
+    imgui_->EndFrame();
+}
+
+void WindowFrontend::Render() {
+    if (!options_.drawEveryFrame) return;
+    DrawFrame();
+    window_->Present();  // waits for the display's refresh when vsync is on
+}
+
+bool WindowFrontend::CaptureFrame(const std::filesystem::path& file, std::string& error) {
+    DrawFrame();
+    const PixelImage image = ReadFramebuffer(window_->width(), window_->height());
+    return WritePng(file, image, &error);
+}
+
+}  // namespace engine

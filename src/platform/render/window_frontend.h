@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine/frame_capture.h"
+#include "platform/render/window.h"
+
+namespace engine {
+
+class Engine;
+class ImGuiLayer;
+class SceneRenderer;
+class UiRenderer;
+class UiPointer;
+class WindowInput;
+class FrameOverlay;
+
+// The game in a window: draws the loaded scenes and their panels at the end of every frame,
+// turns the window's events into input, and takes screenshots. In an off-screen run it draws
+// only when a picture is asked for.
+class WindowFrontend : public FrameCapture {
+  public:
+    struct Options {
+        Window::Options window;
+        bool drawEveryFrame = true;  // false: only for screenshots (headless runs)
+    };
+
+    WindowFrontend(Engine& engine, const Options& options);
+    ~WindowFrontend() override;
+
+    // Hands the window's pending events to the game. False once the window was closed.
+    bool PumpEvents();
+
+    void Render() override;
+    bool CaptureFrame(const std::filesystem::path& file, std::string& error) override;
+
+    // Draws the current state into the back buffer without presenting it; the panels may be
+    // left out (for measuring what they cost).
+    void DrawFrame(bool withPanels = true);
+
+    Window& window() { return *window_; }
+    bool overlayShown() const;
+
+  private:
+    Engine& engine_;
+    Options options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<ImGuiLayer> imgui_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<UiPointer> pointer_;
+    std::unique_ptr<WindowInput> input_;
+    std::unique_ptr<FrameOverlay> overlay_;
+    std::chrono::steady_clock::time_point lastPresent_;
+};
+
+}  // namespace engine

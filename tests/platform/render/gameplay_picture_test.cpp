@@ -1,0 +1,92 @@
+// The game's own start of level 0 drawn off-screen, the way the headless screenshots are taken.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "helpers/hosted_game.h"
+#include "platform/graphics/mesh_components.h"
+#include "platform/render/camera_projection.h"
+#include "platform/render/window.h"
+#include "platform/render/window_frontend.h"
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    glm::vec3 At(int x, int y) const {
+        const unsigned char* p = pixels.get() + (static_cast<size_t>(y) * width + x) * 4;
+        return glm::vec3(p[0], p[1], p[2]) / 255.0f;
+    }
+};
+
+Picture Load(const std::filesystem::path& file) {
+    Picture picture;
+    int channels = 0;
+    picture.pixels.reset(stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 4));
+    return picture;
+}
+
+class GameplayPictureTest : public HostedGameTest {
+  protected:
+    engine::WindowFrontend& Frontend() {
+        engine::Window::PreferOffscreenWithoutDisplay();
+        engine::WindowFrontend::Options options;
+        options.window.width = 640;
+        options.window.height = 360;
+        options.window.hidden = true;
+        options.window.vsync = false;
+        options.drawEveryFrame = false;
+        auto& frontend = e().AddService<engine::WindowFrontend>(e(), options);
+        e().ExposeServiceAs<engine::FrameCapture>(frontend);
+        return frontend;
+    }
+};
+
+TEST_F(GameplayPictureTest, LevelZeroAtItsStartShowsTheTrackAndTheCarWhereTheCameraSaysItIs) {
+    engine::WindowFrontend& frontend = Frontend();
+    VRO_PlayUI& ui = Play(0, 0);
+    Run(1.5);  // the car settles on its start pad and the chase camera catches up
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("stuntdrive-level0-" + std::to_string(getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(e().service<engine::FrameCapture>()->CaptureFrame(file, error)) << error;
+    const Picture picture = Load(file);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(picture.pixels);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 360);
+
+    // Not blank: sky, road, car and panels give many colours.
+    std::set<int> colours;
+    for (int y = 0; y < picture.height; y += 4)
+        for (int x = 0; x < picture.width; x += 4) {
+            const glm::vec3 c = picture.At(x, y) * 31.0f;
+            colours.insert(int(c.r) << 10 | int(c.g) << 5 | int(c.b));
+        }
+    EXPECT_GT(colours.size(), 20u);
+
+    // The car's red body is drawn where the camera projects the body's centre.
+    engine::GameObject* body = nullptr;
+    for (engine::Transform* child : ui.CurrentCar->transform().children())
+        if (child->gameObject().name() == "Body") body = &child->gameObject();
+    ASSERT_NE(body, nullptr);
+    const glm::vec4 paint = body->GetComponent<engine::MeshRenderer>()->color;
+    engine::Camera* camera = engine::FindActiveCamera(e());
+    ASSERT_NE(camera, nullptr);
+    const auto at = engine::WorldToScreen(*camera, body->transform().position(), 640, 360);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(at->x >= 0 && at->x < 640 && at->y >= 0 && at->y < 360)
+        << "the car is off screen at " << at->x << ", " << at->y;
+    const glm::vec3 seen = picture.At(static_cast<int>(at->x), static_cast<int>(at->y));
+    const glm::vec3 hue = glm::normalize(glm::vec3(paint));
+    EXPECT_GT(glm::dot(glm::normalize(seen + 1e-4f), hue), 0.9f)
+        << "found " << seen.r << " " << seen.g << " " << seen.b << " where the car should be";
+    (void)frontend;
+}
+
+}  // namespace
