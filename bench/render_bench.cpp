@@ -1,7 +1,8 @@
 // Drawing the gameplay scene of level 0 at 1280 x 720 in the off-screen window, on whatever GL
 // the machine has (Mesa's software renderer on a server), with and without the panels. Each
 // iteration draws one frame and waits for the GL to finish it, so the rate is frames per
-// second of drawing alone; the game's own frame is measured in gameplay_bench.cpp.
+// second of drawing alone (wall time: the software renderer draws on threads of its own); the
+// game's own frame is measured in gameplay_bench.cpp.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ void BM_DrawLevel0WithPanels(benchmark::State& state) {
 void BM_DrawLevel0SceneOnly(benchmark::State& state) {
     DrawLevel0(state, false);
 }
-BENCHMARK(BM_DrawLevel0WithPanels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DrawLevel0SceneOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DrawLevel0WithPanels)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DrawLevel0SceneOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

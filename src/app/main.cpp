@@ -55,9 +55,12 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay", autoplay,
                  "let the autopilot play --level and print one line with the result");
     CLI::Option* levelOption =
-        app.add_option("--level", level, "with --autoplay: the level, 0 to 19")->type_name("N");
+        app.add_option(
+               "--level", level,
+               "the level, 0 to 19: the autopilot's with --autoplay; in a window, start in it")
+            ->type_name("N");
     CLI::Option* carOption =
-        app.add_option("--car", car, "with --autoplay: the car, 0 to 11 (default: the stored one)")
+        app.add_option("--car", car, "with --level: the car, 0 to 11 (default: the stored one)")
             ->type_name("C");
     CLI::Option* secondsOption =
         app.add_option("--seconds", seconds, "without a script: stop after S seconds")
@@ -83,13 +86,21 @@ int main(int argc, char** argv) {
         return engine::kRunUsage;
     }
 
+    if (*levelOption && !IsPlayableLevel(level)) {
+        std::cerr << "stuntdrive: --level must be from 0 to 19\n";
+        return engine::kRunUsage;
+    }
+    if (*carOption && (car < 0 || car > keys::kLastCar)) {
+        std::cerr << "stuntdrive: --car must be from 0 to " << keys::kLastCar << "\n";
+        return engine::kRunUsage;
+    }
+    if (*carOption && !*levelOption) {
+        std::cerr << "stuntdrive: --car goes with --level\n";
+        return engine::kRunUsage;
+    }
     if (autoplay) {
-        if (!*levelOption || !IsPlayableLevel(level)) {
+        if (!*levelOption) {
             std::cerr << "stuntdrive: --autoplay needs --level from 0 to 19\n";
-            return engine::kRunUsage;
-        }
-        if (*carOption && (car < 0 || car > keys::kLastCar)) {
-            std::cerr << "stuntdrive: --car must be from 0 to " << keys::kLastCar << "\n";
             return engine::kRunUsage;
         }
         if (!script.empty() || *secondsOption) {
@@ -102,8 +113,10 @@ int main(int argc, char** argv) {
         command.dataDir = dataDir;
         command.seed = seed;
         return RunAutoplayCommand(command, std::cout, std::cerr);
-    } else if (*levelOption || *carOption) {
-        std::cerr << "stuntdrive: --level and --car go with --autoplay\n";
+    }
+    if (*levelOption && headless) {
+        std::cerr << "stuntdrive: headless, --level goes with --autoplay (or store level_number "
+                     "in a script)\n";
         return engine::kRunUsage;
     }
 
@@ -151,6 +164,8 @@ int main(int argc, char** argv) {
         window.date = options.date;
         window.seconds = options.seconds;
         window.trace = options.trace;
+        if (*levelOption) window.level = level;
+        if (*carOption) window.car = car;
         window.screenshot = options.screenshot;
         window.screenshotAt = options.screenshotAt;
         return RunWindow(window, std::cerr);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "gameplay/level_start.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/audio/sound_service.h"
 #include "platform/automation/trace_writer.h"
@@ -61,6 +62,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
             return 1;
         }
         engine::Engine& engine = host.engine();
+        if (options.level) StartLevel(engine, *options.level, options.car);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         bool pictureTaken = false;

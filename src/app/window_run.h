@@ -17,6 +17,8 @@ struct WindowRunOptions {
     std::optional<engine::LocalDate> date;
     std::optional<double> seconds;  // stop after this much real time
     std::optional<std::filesystem::path> trace;
+    std::optional<int> level;  // straight into this level, as if picked in the menu
+    std::optional<int> car;
     std::optional<std::filesystem::path> screenshot;
     double screenshotAt = 0.0;
 };

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/scene_names.h"
 #include "core/store_keys.h"
 #include "gameplay/autopilot.h"
+#include "gameplay/level_start.h"
 #include "gameplay/vro_play_ui.h"
 #include "platform/host/game_host.h"
 #include "platform/store/progress_store.h"
@@ -14,10 +14,8 @@ AutoplayResult RunAutoplay(engine::GameHost& host, const AutoplayOptions& option
     engine::Engine& engine = host.engine();
     AutoplayResult result;
     result.level = options.level;
-    engine.store().SetInt(keys::level_number, options.level);
-    if (options.car) engine.store().SetInt(keys::MMum, *options.car);
+    StartLevel(engine, options.level, options.car);
     result.car = engine.store().GetInt(keys::MMum);
-    engine.RequestSceneLoad(scenes::kGamePlay);
 
     engine::Ref<Autopilot> pilot;
     const long long frames = std::llround(options.maxSeconds / options.frameTime);

@@ -142,9 +142,11 @@ TEST_F(StuntdriveBinary, BadCommandLinesExitTwoWithAReason) {
         {"--headless --seconds -1", "--seconds"},
         {"--headless --seed many", "--seed"},
         {"--headless --autoplay", "--autoplay needs --level from 0 to 19"},
-        {"--headless --autoplay --level 20", "--autoplay needs --level from 0 to 19"},
+        {"--headless --autoplay --level 20", "--level must be from 0 to 19"},
         {"--headless --autoplay --level 0 --car 12", "--car must be from 0 to 11"},
-        {"--headless --level 3", "--level and --car go with --autoplay"},
+        {"--headless --level 3", "headless, --level goes with --autoplay"},
+        {"--level 3 --car 12", "--car must be from 0 to 11"},
+        {"--car 3", "--car goes with --level"},
         {"--headless --data-dir '" + data.path().string() + "' --seconds 0 --trace '" +
              (work / "no" / "trace.jsonl").string() + "'",
          "cannot create the trace file"},

@@ -5,7 +5,6 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include "platform/render/driver_allocations.h"
 #include "platform/render/window.h"
 
 namespace engine {
@@ -18,7 +17,6 @@ ImGuiLayer::ImGuiLayer(Window& window) : window_(window) {
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(window.sdl(), window.glContext());
-    const DriverAllocations driver;
     ImGui_ImplOpenGL3_Init("#version 330 core");
 }
 
@@ -43,7 +41,6 @@ void ImGuiLayer::BeginFrame() {
 }
 
 void ImGuiLayer::EndFrame() {
-    const DriverAllocations driver;
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

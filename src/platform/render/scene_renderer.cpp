@@ -102,9 +102,9 @@ const std::string* SceneSky(Engine& engine) {
     return nullptr;
 }
 
-// How far the matrix can stretch a vector. A turned and scaled piece has square columns and its
-// longest column is the answer; a shear (a turned child under a squashed parent) can stretch
-// further, and then the Frobenius norm is a safe bound.
+// How far the matrix can stretch a vector. A turned and scaled piece has perpendicular columns
+// and its longest column is the answer; a shear (a turned child under a squashed parent) can
+// stretch further, and then the Frobenius norm is a safe bound.
 float MaxStretch(const glm::mat4& m) {
     const Vec3 c[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
     const float sq[3] = {glm::dot(c[0], c[0]), glm::dot(c[1], c[1]), glm::dot(c[2], c[2])};

@@ -1,12 +1,11 @@
 #include "platform/render/window.h"
 
-#include "platform/render/driver_allocations.h"
-
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace engine {
 
@@ -24,7 +23,6 @@ void Window::PreferOffscreenWithoutDisplay() {
 }
 
 Window::Window(const Options& options) {
-    const DriverAllocations driver;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -42,6 +40,14 @@ Window::Window(const Options& options) {
         Fail("cannot create an OpenGL 3.3 core context");
     }
     SDL_GL_MakeCurrent(window_, context_);
+    // Some drivers hand out an older context than asked for; better to say so here than to
+    // fail on the first shader.
+    if (const int version = epoxy_gl_version(); version < 33) {
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        throw std::runtime_error("the GL driver gives OpenGL " + std::to_string(version / 10) +
+                                 "." + std::to_string(version % 10) + ", 3.3 is needed");
+    }
     // Vsync paces the window; an off-screen run draws as fast as it is asked to.
     SDL_GL_SetSwapInterval(options.vsync && !options.hidden ? 1 : 0);
 }

@@ -59,6 +59,7 @@ WindowInput::WindowInput(Engine& engine, Window& window, UiPointer& pointer)
 WindowInput::~WindowInput() {
     for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
     if (textInput_) SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void WindowInput::Handle(const SDL_Event& event, bool uiTakesPointer) {

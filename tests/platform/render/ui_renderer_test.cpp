@@ -31,7 +31,6 @@
 namespace engine {
 namespace {
 
-
 using Rgb = std::array<int, 3>;
 constexpr Rgb kRed{255, 0, 0}, kBlack{0, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
 
@@ -85,7 +84,7 @@ class UiRendererTest : public ui_test::UiTest {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         const int drawn = with.Draw(on, kWidth, kHeight, pointer);
-        layer_->EndFrame();  // Mesa's first-draw allocations are kept out of the leak check
+        layer_->EndFrame();
         pixels_.assign(size_t(kWidth) * kHeight * 4, 0);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
         return drawn;

@@ -28,8 +28,8 @@ using engine::DriveAxis;
 
 class WindowInputTest : public ::testing::Test {
   protected:
-    std::unique_ptr<engine::Window> window = render_test::OffscreenWindow();
     engine::Engine e{{.dataDir = {}, .assetsDir = {}, .seed = 0, .openStore = false}};
+    std::unique_ptr<engine::Window> window = render_test::OffscreenWindow();
     engine::UiPointer pointer;
     engine::WindowInput input{e, *window, pointer};
 
