@@ -1,10 +1,14 @@
 #include "app/window_run.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "gameplay/level_start.h"
@@ -20,7 +24,6 @@ namespace {
 constexpr double kLongestFrame = 0.1;
 
 engine::WindowFrontend& Attach(engine::GameHost& host, const engine::WindowFrontend::Options& o) {
-    engine::Window::PreferOffscreenWithoutDisplay();
     engine::Engine& engine = host.engine();
     auto& frontend = engine.AddService<engine::WindowFrontend>(engine, o);
     engine.ExposeServiceAs<engine::FrameCapture>(frontend);
@@ -34,6 +37,8 @@ void AttachOffscreenFrontend(engine::GameHost& host) {
     o.window.hidden = true;
     o.window.vsync = false;
     o.drawEveryFrame = false;
+    // A window meant to be seen needs a display; pictures can be drawn without one.
+    engine::Window::PreferOffscreenWithoutDisplay();
     Attach(host, o);
 }
 
@@ -54,6 +59,12 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
             }
         }
         engine::WindowFrontend& frontend = Attach(host, {});
+        // Without a display SDL falls back to drawing where nobody sees it; unless that was
+        // asked for, a player is better told.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy"))
+            throw std::runtime_error(
+                "there is no display to open a window on (--headless runs without one)");
         // Sound only plays in a window: headless runs stay silent and need no device.
         auto& sound = host.engine().AddService<engine::SoundService>(host.engine());
         sound.AttachOutput(engine::SdlAudioDevice::Open(sound.mixer(), host.engine().log()));
@@ -88,8 +99,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
         return 0;
     } catch (const std::exception& e) {
         std::lock_guard lock(errMutex);
-        err << "stuntdrive: " << e.what()
-            << "\n(no display to open a window on? --headless runs without one)\n";
+        err << "stuntdrive: " << e.what() << "\n";
         return 1;
     }
 }

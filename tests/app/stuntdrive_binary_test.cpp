@@ -39,15 +39,16 @@ class StuntdriveBinary : public ::testing::Test {
     }
 
     // Runs the binary with `args` (already quoted where needed) on the test's scenes.
-    Result Run(const std::string& args) {
+    // No display in CI: window runs draw off-screen unless a test says otherwise.
+    Result Run(const std::string& args, const std::string& video = "SDL_VIDEODRIVER=offscreen") {
         const auto out = work / "stdout.txt";
         const auto err = work / "stderr.txt";
-        // No display in CI: window runs draw off-screen.
-        const std::string command =
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-            "STUNTDRIVE_ASSETS='" +
-            assets.path().string() + "' '" + STUNTDRIVE_BINARY + "' " + args + " >'" +
-            out.string() + "' 2>'" + err.string() + "' </dev/null";
+        const std::string command = video +
+                                    " SDL_AUDIODRIVER=dummy "
+                                    "STUNTDRIVE_ASSETS='" +
+                                    assets.path().string() + "' '" + STUNTDRIVE_BINARY + "' " +
+                                    args + " >'" + out.string() + "' 2>'" + err.string() +
+                                    "' </dev/null";
         const int status = std::system(command.c_str());
         Result r;
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -199,6 +200,15 @@ TEST_F(StuntdriveBinary, ScreenshotsComeFromAWindowRunAndAHeadlessOne) {
         RunScript("frames 2\nscreenshot '" + (work / "no" / "such" / "x.png").string() + "'\n");
     EXPECT_EQ(scripted.exit, 1);
     EXPECT_NE(scripted.err.find("screenshot"), std::string::npos) << scripted.err;
+}
+
+TEST_F(StuntdriveBinary, AWindowRunWithoutADisplaySaysSoInsteadOfDrawingUnseen) {
+    const Result r = Run("--data-dir '" + data.path().string() + "' --seconds 0.2",
+                         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("there is no display to open a window on (--headless runs without one)"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(StuntdriveBinary, TheTraceFollowsTheScript) {
