@@ -1,8 +1,7 @@
 #include "platform/engine/engine.h"
 
-#include <chrono>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
