@@ -27,6 +27,12 @@ def button(name, label, op, arg=None, x=0, y=0, w=260, h=70, target="GameControl
        "children":[text("Label",label,0,0,w,h,28)]}
     if not active: o["active"]=False
     return o
+def pedal(name, label, control, x, y, w=120, h=120):
+    # Held, not clicked: the control is pressed while the finger stays down.
+    bind=lambda op: [{"component":"VehicleControls","operation":op,"target":{"ref":"Canvas/RCCCanves"},"argument":control}]
+    return {"name":name,"components":[rt(x,y,w,h),{"type":"Image","color":[1,1,1,0.25]},
+            {"type":"EventTrigger","onPointerDown":bind("Press"),"onPointerUp":bind("Release")}],
+            "children":[text("Label",label,0,0,w,h,30)]}
 def panel(name, children, active=False, color=(0,0,0,0.6)):
     o={"name":name,"components":[full(),{"type":"Image","color":list(color)}],"children":children}
     if not active: o["active"]=False
@@ -50,6 +56,10 @@ gameplay_canvas = canvas([
         button("CameraButton","CAM","cameraReverse",x=560,y=-120,w=100,h=100),
         button("EffectButton","FX","pointerDownnos",x=560,y=0,w=100,h=100),
         text("Timer","0:00:00",0,320,240,50,32),
+        pedal("SteerLeft","<","left",-560,-270),
+        pedal("SteerRight",">","right",-420,-270),
+        pedal("Brake","BRAKE","brake",280,-270),
+        pedal("Gas","GAS","gas",420,-270),
     ],active=True,color=(0,0,0,0)),
     {"name":"RCCCanves","components":[full(),{"type":"VehicleControls"}]},
     panel("PausePanel",[text("Title","PAUSED",0,200,600,80,56),

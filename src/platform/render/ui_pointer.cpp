@@ -7,6 +7,7 @@
 #include "platform/render/ui_layout.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_trigger.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
@@ -40,6 +41,7 @@ std::optional<Hit> TopmostAt(Engine& engine, Vec2 pixel, int width, int height) 
 struct Handlers {
     Component* click = nullptr;
     Component* drag = nullptr;
+    EventTrigger* hold = nullptr;
 };
 
 Handlers HandlersAbove(GameObject& object, const Canvas& canvas) {
@@ -52,6 +54,7 @@ Handlers HandlersAbove(GameObject& object, const Canvas& canvas) {
                 (dynamic_cast<Button*>(component) || dynamic_cast<Toggle*>(component) ||
                  dynamic_cast<InputField*>(component)))
                 found.click = component;
+            if (!found.hold) found.hold = dynamic_cast<EventTrigger*>(component);
             if (!found.drag &&
                 (dynamic_cast<Slider*>(component) || dynamic_cast<Scrollbar*>(component) ||
                  dynamic_cast<ScrollRect*>(component)))
@@ -81,6 +84,7 @@ int AxisOf(const UiRect& track) {
 }  // namespace
 
 bool UiPointer::Press(Engine& engine, Vec2 pixel, int width, int height) {
+    EndHold();
     down_ = false;
     scrolling_ = false;
     click_ = nullptr;
@@ -91,6 +95,7 @@ bool UiPointer::Press(Engine& engine, Vec2 pixel, int width, int height) {
     if (!hit) return false;
 
     down_ = true;
+    if (handlers.hold && handlers.hold->PointerDown()) hold_ = handlers.hold;
     canvas_ = hit->canvas;
     pressPixel_ = pixel;
     pressCanvas_ = CanvasMapping::For(*hit->canvas, width, height).ToCanvas(pixel);
@@ -122,7 +127,13 @@ void UiPointer::Move(Engine& /*engine*/, Vec2 pixel, int width, int height) {
     if (down_) DragTo(pixel, width, height);
 }
 
+void UiPointer::EndHold() {
+    if (EventTrigger* held = hold_.get()) held->PointerUp();
+    hold_ = nullptr;
+}
+
 void UiPointer::Release(Engine& engine, Vec2 pixel, int width, int height) {
+    EndHold();  // wherever the pointer is lifted
     Component* pressed = down_ ? click_.get() : nullptr;
     down_ = false;
     scrolling_ = false;

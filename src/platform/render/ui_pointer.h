@@ -10,13 +10,15 @@ namespace engine {
 class Canvas;
 class Component;
 class Engine;
+class EventTrigger;
 class InputField;
 
 // The player's pointer (mouse or one touch) on the panels, in window pixels. The element drawn
 // last under the point takes it and hides what is under it; the press then goes to the nearest
 // control at or above that element: buttons and toggles act on release over the same control,
 // sliders and scrollbars follow the drag, a scroll view scrolls once the pointer has moved a
-// little (which cancels the click), and an input field takes the keyboard.
+// little (which cancels the click), an input field takes the keyboard, and an EventTrigger is
+// held down from the press until the pointer is lifted.
 class UiPointer {
   public:
     // True when a UI element is under the point, so the game should not take the press too.
@@ -43,13 +45,15 @@ class UiPointer {
 
   private:
     void EndEditing();
+    void EndHold();
     void DragTo(Vec2 pixel, int width, int height);
 
     bool down_ = false;
-    Ref<Component> click_;   // a Button or Toggle that acts on release over it
-    Ref<Component> drag_;    // a Slider, Scrollbar or ScrollRect that follows the drag
-    Ref<Canvas> canvas_;     // the canvas the press landed on, for the drag's mapping
-    Ref<InputField> focus_;  // the field taking the keyboard
+    Ref<Component> click_;    // a Button or Toggle that acts on release over it
+    Ref<Component> drag_;     // a Slider, Scrollbar or ScrollRect that follows the drag
+    Ref<Canvas> canvas_;      // the canvas the press landed on, for the drag's mapping
+    Ref<InputField> focus_;   // the field taking the keyboard
+    Ref<EventTrigger> hold_;  // held down until the pointer is lifted
     Vec2 pressPixel_{0.0f};
     Vec2 pressCanvas_{0.0f};
     Vec2 scrollFrom_{0.0f};  // the scroll view's position at the press

@@ -108,22 +108,28 @@ std::string RunBinding(Engine& engine, const ButtonBinding& binding) {
 
 }  // namespace
 
-bool Button::Click() {
-    if (!IsInteractable()) return false;
-    Engine& engine = gameObject().scene().engine();
-    const std::string path = gameObject().Path();
-    const Ref<Button> self(this);
-    clickListeners_.Invoke();
-    // An operation may rewrite this button's bindings while they run.
-    const std::vector<ButtonBinding> bindings = onClick;
+void RunBindings(Component& owner, const std::string& kind, const std::string& event,
+                 std::vector<ButtonBinding> bindings) {
+    Engine& engine = owner.gameObject().scene().engine();
+    const std::string path = owner.gameObject().Path();
+    const Ref<Component> self(&owner);
     for (size_t i = 0; i < bindings.size(); ++i) {
         // Something tore the scene down under us: the rest would only report missing targets.
         if (!self) break;
         const std::string reason = RunBinding(engine, bindings[i]);
         if (!reason.empty())
-            engine.log().Error("Button '" + path + "' onClick[" + std::to_string(i) + "] " +
+            engine.log().Error(kind + " '" + path + "' " + event + "[" + std::to_string(i) + "] " +
                                bindings[i].Describe() + ": " + reason);
     }
+}
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    const Ref<Button> self(this);
+    clickListeners_.Invoke();
+    // A listener may have torn the button down; the bindings are copied, as an operation may
+    // rewrite them while they run.
+    if (self) RunBindings(*this, "Button", "onClick", onClick);
     return true;
 }
 

@@ -38,6 +38,13 @@ struct FieldCodec<ButtonBinding> {
     static FieldNode Node(const ButtonBinding& v);
 };
 
+// Runs data bindings in order, as a press does (the list is the caller's copy, so an operation
+// may rewrite the owner's). One that cannot run is written to the engine log as
+// "KIND 'path' EVENT[i] binding: reason", and the rest still run; once the owner is gone the
+// rest are skipped.
+void RunBindings(Component& owner, const std::string& kind, const std::string& event,
+                 std::vector<ButtonBinding> bindings);
+
 // A push button. A press runs the code listeners first, then the data bindings in order.
 class Button : public Selectable {
   public:

@@ -9,6 +9,7 @@
 #include "platform/render/ui_layout.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_trigger.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
@@ -341,6 +342,57 @@ TEST_F(UiPointerTest, DraggingAScrollViewScrollsItAndCancelsTheClick) {
     EXPECT_FALSE(Tap({200, 70})) << "content cut off by the view takes no press";
     EXPECT_TRUE(Tap({200, 120}));
     EXPECT_EQ(journal, std::vector<int>{2}) << "the part of it inside the view does";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A pedal: held from the press, let go wherever the finger lifts or when its panel closes.
+class UiHoldTest : public UiPointerTest {
+  protected:
+    EventTrigger& MakePedal(GameObject& parent) {
+        GameObject& o = Element("Gas", parent, 100, 100, 200, 200);
+        o.AddComponent<Image>();
+        EventTrigger& pedal = o.AddComponent<EventTrigger>();
+        for (auto [list, id] : {std::pair{&pedal.onPointerDown, 1}, {&pedal.onPointerUp, 0}}) {
+            ButtonBinding binding;
+            binding.target = &screen;
+            binding.component = "UiPointerRecorder";
+            binding.operation = "Hit";
+            binding.argument = id;
+            list->push_back(binding);
+        }
+        Element("Label", o, 0, 0, 200, 200).AddComponent<Text>().text = "GAS";
+        return pedal;
+    }
+};
+
+TEST_F(UiHoldTest, APedalIsHeldFromThePressUntilTheFingerLiftsAnywhere) {
+    EventTrigger& pedal = MakePedal(canvasObject);
+    EXPECT_TRUE(Press({150, 150}));  // on its label
+    EXPECT_TRUE(pedal.held());
+    Move({900, 500});
+    EXPECT_EQ(journal, (std::vector<int>{1})) << "sliding off does not let go";
+    Release({900, 500});
+    EXPECT_FALSE(pedal.held());
+    EXPECT_EQ(journal, (std::vector<int>{1, 0}));
+}
+
+TEST_F(UiHoldTest, APanelClosingUnderTheFingerLetsGoAtOnce) {
+    GameObject& panel = Element("Controls", canvasObject, 0, 0, 640, 360);
+    EventTrigger& pedal = MakePedal(panel);
+    Press({150, 150});
+    panel.SetActive(false);  // a pause panel comes up
+    EXPECT_EQ(journal, (std::vector<int>{1, 0}));
+    Release({150, 150});
+    EXPECT_EQ(journal, (std::vector<int>{1, 0})) << "no second let-go";
+    panel.SetActive(true);
+    pedal.SetEnabled(false);
+    EXPECT_FALSE(Press({150, 150}) && pedal.held()) << "a disabled pedal takes no press";
+    EXPECT_EQ(journal, (std::vector<int>{1, 0}));
 }
 
 }  // namespace
