@@ -31,13 +31,7 @@ struct DrawnLevel {
         host = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir, {}, 1, {}});
         engine::Engine& e = host->engine();
         engine::Window::PreferOffscreenWithoutDisplay();
-        engine::WindowFrontend::Options options;
-        options.window.width = 1280;
-        options.window.height = 720;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.drawEveryFrame = false;
-        frontend = &e.AddService<engine::WindowFrontend>(e, options);
+        frontend = &engine::WindowFrontend::Attach(e, engine::WindowFrontend::Offscreen(1280, 720));
         host->Start();
         e.store().SetInt(keys::level_number, 0);
         e.store().SetInt(keys::MMum, 0);

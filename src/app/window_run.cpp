@@ -1,7 +1,5 @@
 #include "app/window_run.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,23 +21,12 @@ namespace {
 // A frame after a stall (a dragged window, a debugger) must not make the game jump.
 constexpr double kLongestFrame = 0.1;
 
-engine::WindowFrontend& Attach(engine::GameHost& host, const engine::WindowFrontend::Options& o) {
-    engine::Engine& engine = host.engine();
-    auto& frontend = engine.AddService<engine::WindowFrontend>(engine, o);
-    engine.ExposeServiceAs<engine::FrameCapture>(frontend);
-    return frontend;
-}
-
 }  // namespace
 
 void AttachOffscreenFrontend(engine::GameHost& host) {
-    engine::WindowFrontend::Options o;
-    o.window.hidden = true;
-    o.window.vsync = false;
-    o.drawEveryFrame = false;
     // A window meant to be seen needs a display; pictures can be drawn without one.
     engine::Window::PreferOffscreenWithoutDisplay();
-    Attach(host, o);
+    engine::WindowFrontend::Attach(host.engine(), engine::WindowFrontend::Offscreen());
 }
 
 int RunWindow(const WindowRunOptions& options, std::ostream& err) {
@@ -58,11 +45,10 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
                 return 2;
             }
         }
-        engine::WindowFrontend& frontend = Attach(host, {});
+        engine::WindowFrontend& frontend = engine::WindowFrontend::Attach(host.engine(), {});
         // Without a display SDL falls back to drawing where nobody sees it; unless that was
         // asked for, a player is better told.
-        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy"))
+        if (!std::getenv("SDL_VIDEODRIVER") && frontend.window().offscreen())
             throw std::runtime_error(
                 "there is no display to open a window on (--headless runs without one)");
         // Sound only plays in a window: headless runs stay silent and need no device.

@@ -19,7 +19,8 @@ AutoplayResult RunAutoplay(engine::GameHost& host, const AutoplayOptions& option
 
     engine::Ref<Autopilot> pilot;
     const long long frames = std::llround(options.maxSeconds / options.frameTime);
-    for (long long i = 0; i < frames && !engine.quitRequested(); ++i) {
+    bool ended = false;
+    for (long long i = 0; i < frames && !ended && !engine.quitRequested(); ++i) {
         host.Frame(options.frameTime);
         if (!pilot) {
             // A scene load builds a new controller; the autopilot rides on it.
@@ -27,18 +28,15 @@ AutoplayResult RunAutoplay(engine::GameHost& host, const AutoplayOptions& option
             if (!ui) continue;
             pilot = &ui->gameObject().AddComponent<Autopilot>();
         }
-        if (pilot->outcome() == Autopilot::Outcome::Driving) continue;
-        result.completed = pilot->outcome() == Autopilot::Outcome::Completed;
-        result.time = pilot->time();
-        result.hits = pilot->hits();
-        result.falls = pilot->falls();
-        return result;
+        ended = pilot->outcome() != Autopilot::Outcome::Driving;
     }
     if (Autopilot* p = pilot.get()) {
+        result.completed = p->outcome() == Autopilot::Outcome::Completed;
         result.time = p->time();
         result.hits = p->hits();
         result.falls = p->falls();
     }
+    if (ended) return result;
     result.problem = engine.quitRequested()
                          ? "the game quit before the level ended"
                          : "the level did not end within " +

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gameplay/vro_play_ui.h"
+#include "helpers/temp_dir.h"
 #include "platform/driving/vehicle_camera.h"
 #include "platform/engine/engine.h"
 #include "platform/graphics/mesh_components.h"
@@ -24,24 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::GameObject;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "stuntdrive-props-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // A level on the manual clock: a static volume under the drop point, a gameplay controller
 // whose own start-up never runs (its component is disabled), and cars dropped into the volume.
 class TrackPropTest : public ::testing::Test {
   protected:
-    TrackPropTest() : e_({.dataDir = dir_.path, .assetsDir = {}, .seed = 0, .openStore = true}) {
+    TrackPropTest() : e_({.dataDir = dir_.path(), .assetsDir = {}, .seed = 0, .openStore = true}) {
         e_.AddService<engine::PhysicsWorld>(e_);
         scene_ = &e_.CreateEmptyScene("t");
         GameObject& controller = scene_->CreateObject("PlayUI");
@@ -84,7 +71,7 @@ class TrackPropTest : public ::testing::Test {
         return n;
     }
 
-    TempDir dir_;
+    test_helpers::TempDir dir_;
     engine::Engine e_;
     engine::Scene* scene_ = nullptr;
     VRO_PlayUI* ui_ = nullptr;

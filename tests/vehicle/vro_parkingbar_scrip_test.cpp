@@ -1,7 +1,6 @@
 #include "vehicle/vro_parkingbar_scrip.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "core/store_keys.h"
 #include "gameplay/vro_play_ui.h"
+#include "helpers/temp_dir.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/prefab_parser.h"
 #include "platform/audio/audio_listener.h"
@@ -26,24 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using engine::GameObject;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "stuntdrive-bay-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // The level data's finish bay on the manual clock, with a gameplay controller that lends it
 // the camera and the controls, and cars dropped into it.
 class FinishBayTest : public ::testing::Test {
   protected:
-    FinishBayTest() : e_({.dataDir = dir_.path, .assetsDir = {}, .seed = 3, .openStore = true}) {
+    FinishBayTest() : e_({.dataDir = dir_.path(), .assetsDir = {}, .seed = 3, .openStore = true}) {
         e_.AddService<engine::PhysicsWorld>(e_);
         auto& assets = e_.AddService<engine::AssetSystem>(
             e_, std::make_unique<engine::FileAssetSource>(STUNTDRIVE_SOURCE_ASSETS));
@@ -85,7 +72,7 @@ class FinishBayTest : public ::testing::Test {
         bay_->bonuser = 10;
     }
 
-    TempDir dir_;
+    test_helpers::TempDir dir_;
     engine::Engine e_;
     engine::Scene* scene_ = nullptr;
     VRO_PlayUI* ui_ = nullptr;

@@ -34,6 +34,9 @@ class Window {
     int width() const;
     int height() const;
 
+    // True when SDL draws where nobody sees it (its off-screen or dummy video driver).
+    bool offscreen() const;
+
     void ToggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
     void Present();

@@ -14,6 +14,22 @@
 
 namespace engine {
 
+WindowFrontend::Options WindowFrontend::Offscreen(int width, int height) {
+    Options options;
+    options.window.width = width;
+    options.window.height = height;
+    options.window.hidden = true;
+    options.window.vsync = false;
+    options.drawEveryFrame = false;
+    return options;
+}
+
+WindowFrontend& WindowFrontend::Attach(Engine& engine, const Options& options) {
+    auto& frontend = engine.AddService<WindowFrontend>(engine, options);
+    engine.ExposeServiceAs<FrameCapture>(frontend);
+    return frontend;
+}
+
 WindowFrontend::WindowFrontend(Engine& engine, const Options& options)
     : engine_(engine), options_(options) {
     window_ = std::make_unique<Window>(options.window);

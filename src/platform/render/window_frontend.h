@@ -28,6 +28,11 @@ class WindowFrontend : public FrameCapture {
         bool drawEveryFrame = true;  // false: only for screenshots (headless runs)
     };
 
+    // A hidden window of that size that draws only when a picture is asked for.
+    static Options Offscreen(int width = 1280, int height = 720);
+    // Adds the front-end to the engine, findable as its FrameCapture too.
+    static WindowFrontend& Attach(Engine& engine, const Options& options);
+
     WindowFrontend(Engine& engine, const Options& options);
     ~WindowFrontend() override;
 

@@ -35,15 +35,7 @@ class GameplayPictureTest : public HostedGameTest {
   protected:
     engine::WindowFrontend& Frontend() {
         engine::Window::PreferOffscreenWithoutDisplay();
-        engine::WindowFrontend::Options options;
-        options.window.width = 640;
-        options.window.height = 360;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.drawEveryFrame = false;
-        auto& frontend = e().AddService<engine::WindowFrontend>(e(), options);
-        e().ExposeServiceAs<engine::FrameCapture>(frontend);
-        return frontend;
+        return engine::WindowFrontend::Attach(e(), engine::WindowFrontend::Offscreen(640, 360));
     }
 };
 

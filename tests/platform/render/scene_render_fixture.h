@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "helpers/temp_dir.h"
 #include "platform/engine/engine.h"
 #include "platform/graphics/mesh_components.h"
 #include "platform/render/scene_renderer.h"
@@ -19,23 +19,7 @@
 
 namespace render_test {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "stuntdrive-render-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::filesystem::create_directories((path / relative).parent_path());
-        std::ofstream(path / relative, std::ios::binary) << text;
-    }
-};
+using test_helpers::TempDir;
 
 inline constexpr int kWidth = 320;
 inline constexpr int kHeight = 180;

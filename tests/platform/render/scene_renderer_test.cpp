@@ -241,7 +241,7 @@ struct OwnAssets {
 
 class SceneRenderAssets : protected OwnAssets, public render_test::SceneRenderTest {
   protected:
-    SceneRenderAssets() : render_test::SceneRenderTest(assets.path) {
+    SceneRenderAssets() : render_test::SceneRenderTest(assets.path()) {
         camera_ = &AddCamera({0.0f, 3.0f, -8.0f}, {0.0f, 0.5f, 0.0f});
         AddLight({50.0f, -30.0f, 0.0f});
     }
@@ -251,9 +251,9 @@ class SceneRenderAssets : protected OwnAssets, public render_test::SceneRenderTe
             image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(colour.r),
                                                  static_cast<std::uint8_t>(colour.g),
                                                  static_cast<std::uint8_t>(colour.b), 255});
-        std::filesystem::create_directories(assets.path / "textures");
+        std::filesystem::create_directories(assets.path() / "textures");
         std::string error;
-        ASSERT_TRUE(engine::WritePng(assets.path / "textures" / name, image, &error)) << error;
+        ASSERT_TRUE(engine::WritePng(assets.path() / "textures" / name, image, &error)) << error;
     }
     engine::GameObject& Textured(float x, const glm::vec4& colour, const std::string& texture) {
         engine::GameObject& cube = AddMesh("cube", {x, 0.5f, 0}, Vec3(1.0f), colour);

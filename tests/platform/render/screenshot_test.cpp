@@ -42,21 +42,21 @@ TEST(Screenshot, APngReadsBackWithTheSameSizeAndPixels) {
     render_test::TempDir dir;
     const engine::PixelImage image = Pattern(13, 7);  // odd sizes: no row padding may creep in
     std::string error;
-    ASSERT_TRUE(engine::WritePng(dir.path / "shot.png", image, &error)) << error;
-    const engine::PixelImage back = Load(dir.path / "shot.png");
+    ASSERT_TRUE(engine::WritePng(dir.path() / "shot.png", image, &error)) << error;
+    const engine::PixelImage back = Load(dir.path() / "shot.png");
     EXPECT_EQ(back.width, 13);
     EXPECT_EQ(back.height, 7);
     EXPECT_EQ(back.rgba, image.rgba);
 
     // Writing again replaces the file whole and leaves nothing beside it.
-    ASSERT_TRUE(engine::WritePng(dir.path / "shot.png", Pattern(3, 2), &error)) << error;
-    EXPECT_EQ(Load(dir.path / "shot.png").width, 3);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    ASSERT_TRUE(engine::WritePng(dir.path() / "shot.png", Pattern(3, 2), &error)) << error;
+    EXPECT_EQ(Load(dir.path() / "shot.png").width, 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(Screenshot, AFileThatCannotBeWrittenIsAnErrorNotACrash) {
     render_test::TempDir dir;
-    fs::create_directory(dir.path / "folder");
+    fs::create_directory(dir.path() / "folder");
     engine::PixelImage bad = Pattern(4, 4);
     bad.rgba.pop_back();
     const struct {
@@ -64,10 +64,10 @@ TEST(Screenshot, AFileThatCannotBeWrittenIsAnErrorNotACrash) {
         fs::path file;
         engine::PixelImage image;
     } cases[] = {
-        {"missing folder", dir.path / "absent" / "shot.png", Pattern(4, 4)},
-        {"a folder in the way", dir.path / "folder", Pattern(4, 4)},
-        {"pixels short of the size", dir.path / "bad.png", bad},
-        {"empty picture", dir.path / "empty.png", engine::PixelImage{}},
+        {"missing folder", dir.path() / "absent" / "shot.png", Pattern(4, 4)},
+        {"a folder in the way", dir.path() / "folder", Pattern(4, 4)},
+        {"pixels short of the size", dir.path() / "bad.png", bad},
+        {"empty picture", dir.path() / "empty.png", engine::PixelImage{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +77,7 @@ TEST(Screenshot, AFileThatCannotBeWrittenIsAnErrorNotACrash) {
         EXPECT_FALSE(engine::WritePng(c.file, c.image, nullptr));
     }
     // Only the folder made above: nothing was left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(Screenshot, ReadsTheFramebufferTopRowFirstAndOpaque) {

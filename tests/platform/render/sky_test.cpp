@@ -116,7 +116,7 @@ struct OwnAssets {
 
 class SkyRenderBroken : protected OwnAssets, public render_test::SceneRenderTest {
   protected:
-    SkyRenderBroken() : render_test::SceneRenderTest(assets.path) {}
+    SkyRenderBroken() : render_test::SceneRenderTest(assets.path()) {}
 };
 
 TEST_F(SkyRenderBroken, AMissingOrMalformedSkyShowsTheBackgroundAndIsReportedOnce) {
