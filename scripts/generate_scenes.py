@@ -1,50 +1,9 @@
-import json, os
+import json, os, sys
 # Writes the game's scenes under assets/scenes/; run it after changing the layout below.
+# --check only tells whether the files on disk are what it would write.
 A=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'assets')
-def rt(x=0,y=0,w=100,h=100, amin=(0.5,0.5), amax=(0.5,0.5)):
-    return {"type":"RectTransform","anchoredPosition":[x,y],"sizeDelta":[w,h],"anchorMin":list(amin),"anchorMax":list(amax)}
-def full(): return rt(0,0,0,0,(0,0),(1,1))
-MIDDLE_CENTER=4  # Text alignment: labels sit in the middle of their buttons and boxes
-def text(name, s, x=0, y=0, w=400, h=60, size=32, active=True, children=None):
-    o={"name":name,"components":[rt(x,y,w,h),{"type":"Text","text":s,"fontSize":size,"alignment":MIDDLE_CENTER}]}
-    if not active: o["active"]=False
-    if children: o["children"]=children
-    return o
-def image(name, x=0,y=0,w=100,h=100, color=(1,1,1,1), active=True, children=None, fill=None):
-    c=[rt(x,y,w,h),{"type":"Image","color":list(color)}]
-    if fill is not None: c[1]["fillAmount"]=fill
-    o={"name":name,"components":c}
-    if not active: o["active"]=False
-    if children: o["children"]=children
-    return o
-def button(name, label, op, arg=None, x=0, y=0, w=260, h=70, target="GameController", comp="VRO_PlayUI", color=(0.15,0.45,0.85,1), active=True, also=(), report=None):
-    b={"component":comp,"operation":op,"target":{"ref":target}}
-    if arg is not None: b["argument"]=arg
-    binds=[b]+[{"component":"GameObject","operation":"SetActive","target":{"ref":t},"argument":v} for t,v in also]
-    comps=[rt(x,y,w,h),{"type":"Image","color":list(color)},{"type":"Button","onClick":binds}]
-    if report: comps.append({"type":report})
-    o={"name":name,"components":comps,
-       "children":[text("Label",label,0,0,w,h,28)]}
-    if not active: o["active"]=False
-    return o
-def pedal(name, label, control, x, y, w=120, h=120):
-    # Held, not clicked: the control is pressed while the finger stays down.
-    bind=lambda op: [{"component":"VehicleControls","operation":op,"target":{"ref":"Canvas/RCCCanves"},"argument":control}]
-    return {"name":name,"components":[rt(x,y,w,h),{"type":"Image","color":[1,1,1,0.25]},
-            {"type":"EventTrigger","onPointerDown":bind("Press"),"onPointerUp":bind("Release")}],
-            "children":[text("Label",label,0,0,w,h,30)]}
-def panel(name, children, active=False, color=(0,0,0,0.6)):
-    o={"name":name,"components":[full(),{"type":"Image","color":list(color)}],"children":children}
-    if not active: o["active"]=False
-    return o
-def canvas(children):
-    return {"name":"Canvas","components":[{"type":"Canvas","referenceResolution":[1280,720]},full()],"children":children}
-def ref(p): return {"ref":p}
-def write(path, objs, sky=None):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    doc={"objects":objs}
-    if sky: doc={"skybox":sky,"objects":objs}
-    with open(path,'w') as f: json.dump(doc, f, indent=2); f.write("\n")
+from scene_ui import *
+import menu_scene
 
 # ---- gameplay
 C='Canvas/'
@@ -162,13 +121,34 @@ light = {"name":"Directional Light","rotation":[50,-30,0],"components":[{"type":
 write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,gameplay_canvas], sky="materials/sky_green_hills.json")
 
 # ---- menu
-write(A+'/scenes/VRO_MainMenu.json',[{"name":"MenuCamera","position":[0,2,-8]},canvas([
-    panel("MainPanel",[text("Title","STUNT DRIVE",0,200,800,100,72)],active=True,color=(0.05,0.1,0.2,1))])])
+menu_scene.build(write)
 # ---- start screen
+# The privacy panel waits for the player's agreement on a first run; then the splash, and the
+# menu (build index 1) 10 s later.
+SC="StartController"
 write(A+'/scenes/StartScreen.json',[
     {"name":"Analytics","components":[{"type":"KX_AnalyticsHandler"}]},
-    canvas([panel("Splash",[text("Title","STUNT DRIVE",0,0,800,100,72)],active=True,color=(0,0,0,1))])])
-with open(A+'/scenes/build.json','w') as f:
-    json.dump({"scenes":[{"name":"StartScreen","file":"scenes/StartScreen.json"},
-                         {"name":"VRO_MainMenu","file":"scenes/VRO_MainMenu.json"},
-                         {"name":"VRO_GamePlay","file":"scenes/VRO_GamePlay.json"}]}, f, indent=2); f.write("\n")
+    {"name":"Consent","components":[{"type":"GDPRScript"}]},
+    {"name":SC,"components":[{"type":"StartImagecontroller",
+        "startimage":ref("Canvas/Splash"),"PrivacyObj":ref("Canvas/PrivacyPanel"),"GameImg":""}]},
+    canvas([
+        {"name":"Splash","active":False,"components":[full(),{"type":"Image","color":[0.02,0.03,0.06,1]},
+            {"type":"Animator","bools":{"Burn":False},"triggers":{"fadeout":False}}],
+         "children":[text("Title","STUNT DRIVE",0,40,900,110,88),
+                     text("Subtitle","ramps, loops and a long way down",0,-50,900,50,30)]},
+        panel("PrivacyPanel",[
+            text("Title","YOUR PRIVACY",0,220,800,80,56),
+            text("Body","We show ads and count how the game is played to keep it free.",0,120,1100,50,28),
+            text("Body2","Please agree to our privacy policy to continue.",0,70,1100,50,28),
+            button("AgreeButton","AGREE","On_AgreeButton",x=0,y=-60,target=SC,comp="StartImagecontroller",color=(0.15,0.65,0.3,1)),
+            button("PrivacyPolicyButton","PRIVACY POLICY","On_PrivacyButton",x=0,y=-160,w=320,target=SC,comp="StartImagecontroller"),
+            button("CloseButton","CLOSE","yesButtonClose",x=0,y=-260,target=SC,comp="StartImagecontroller",color=(0.3,0.32,0.36,1))],
+            active=True,color=(0.02,0.03,0.06,0.95))])])
+write_json(A+'/scenes/build.json',
+           {"scenes":[{"name":"StartScreen","file":"scenes/StartScreen.json"},
+                      {"name":"VRO_MainMenu","file":"scenes/VRO_MainMenu.json"},
+                      {"name":"VRO_GamePlay","file":"scenes/VRO_GamePlay.json"}]})
+if STALE:
+    for path in STALE: print("out of date: " + os.path.relpath(path, os.path.join(A, '..')))
+    print("run python3 scripts/generate_scenes.py")
+    sys.exit(1)

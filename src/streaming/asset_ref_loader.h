@@ -26,6 +26,17 @@ class AssetRefLoader {
     static engine::Task<> CreateAssetsAddToList(std::vector<engine::AssetReference> references,
                                                 Results<T>& completedObjs);
 
+    // The same, for a list that belongs to `owner` (a field of a component): once the owner is
+    // destroyed the load ends where it is and never touches the list again.
+    template <class T>
+    static engine::Task<> CreateAssetAddToList(const engine::Component& owner,
+                                               engine::AssetReference reference,
+                                               Results<T>& completedObjs);
+    template <class T>
+    static engine::Task<> CreateAssetsAddToList(const engine::Component& owner,
+                                                std::vector<engine::AssetReference> references,
+                                                Results<T>& completedObjs);
+
   private:
     // The created object as the list's element type; another type becomes an empty entry.
     template <class T>
@@ -50,6 +61,26 @@ engine::Task<> AssetRefLoader::CreateAssetAddToList(engine::AssetReference refer
 
 template <class T>
 engine::Task<> AssetRefLoader::CreateAssetsAddToList(std::vector<engine::AssetReference> references,
+                                                     Results<T>& completedObjs) {
+    for (const engine::AssetReference& reference : references) {
+        engine::Ref<engine::GameObject> created = co_await Instantiate(reference);
+        completedObjs.push_back(Convert<T>(created));
+    }
+}
+
+// The owner is the coroutine's first parameter, so its frame is tied to that component: when
+// the component is gone, the engine destroys the frame instead of resuming it.
+template <class T>
+engine::Task<> AssetRefLoader::CreateAssetAddToList(const engine::Component& /*owner*/,
+                                                    engine::AssetReference reference,
+                                                    Results<T>& completedObjs) {
+    engine::Ref<engine::GameObject> created = co_await Instantiate(reference);
+    completedObjs.push_back(Convert<T>(created));
+}
+
+template <class T>
+engine::Task<> AssetRefLoader::CreateAssetsAddToList(const engine::Component& /*owner*/,
+                                                     std::vector<engine::AssetReference> references,
                                                      Results<T>& completedObjs) {
     for (const engine::AssetReference& reference : references) {
         engine::Ref<engine::GameObject> created = co_await Instantiate(reference);

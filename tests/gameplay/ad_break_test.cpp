@@ -4,36 +4,10 @@
 
 #include "ads/admob_ads_manager.h"
 #include "gameplay/vro_play_ui.h"
+#include "helpers/scripted_ads.h"
 #include "platform/engine/engine.h"
 
 namespace {
-
-class ScriptedAds : public AdmobAdsManager {
-  public:
-    bool interstitialReady = false;
-    int shows = 0, loads = 0;
-
-    bool IsRewardedAdReady() override { return false; }
-    bool IsMediumBannerReady() override { return true; }
-    bool IsSmallBannerReady() override { return true; }
-    bool IsInterstitialAdReady() override { return interstitialReady; }
-    void LoadSmallBanner() override {}
-    void LoadMediumBanner() override {}
-    void LoadInterstitial() override { ++loads; }
-    void LoadRewardedVideo() override {}
-    void LoadAppOpenAd() override {}
-    void ShowInterstitial() override { ++shows; }  // reports nothing: it never shows
-    void ShowSmallBanner(int) override {}
-    void ShowMediumBanner(int) override {}
-    void ShowSmallBanner() override {}
-    void ShowMediumBanner() override {}
-    void HideSmallBannerEvent() override {}
-    void HideMediumBannerEvent() override {}
-    void ShowRewardedVideo(RewardUserDelegate) override {}
-    void ShowAppOpenAd() override {}
-    void SHowBannerAfterAppOpenAd() override {}
-    void showLoading() override {}
-};
 
 struct PauseCase {
     bool ready;

@@ -89,6 +89,14 @@ void StepMember(Cursor& c, const std::string& name) {
                 false);
         }
         case FieldNode::Kind::List:
+            if (const FieldNode* member = node.Member(name)) {
+                FieldNode item = *member;
+                node = std::move(item);
+                c.type = nullptr;
+                return;
+            }
+            if (!node.memberNames.empty())
+                throw PathError(at + " has no member '" + name + "'", false);
             throw PathError(at + " is a list of " + std::to_string(node.items.size()) +
                                 " items: pick one with [i] before '." + name + "'",
                             false);

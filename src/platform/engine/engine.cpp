@@ -95,6 +95,10 @@ void Engine::ApplicationPause(bool paused) {
     ForEachLiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
+void Engine::RunOnGUI() {
+    ForEachLiveComponent([](Component& c) { c.OnGUI(); });
+}
+
 void Engine::StartPendingComponents() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count && i < components_.size(); ++i) {

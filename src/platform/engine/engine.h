@@ -127,6 +127,9 @@ class Engine {
     // component on an active object hears OnApplicationPause, between frames.
     void ApplicationPause(bool paused);
     bool quitRequested() const { return device_.quitRequested(); }
+    // The immediate-mode GUI pass: OnGUI of every started, enabled component on an active
+    // object. The window front-end runs it while it draws, with its GUI backend current.
+    void RunOnGUI();
 
     // --- scenes ---
     void SetBuildScenes(std::vector<SceneEntry> scenes) { buildScenes_ = std::move(scenes); }

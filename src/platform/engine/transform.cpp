@@ -171,4 +171,11 @@ int Transform::GetSiblingIndex() const {
     return static_cast<int>(it - parent_->children_.begin());
 }
 
+void Transform::SetAsLastSibling() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 }  // namespace engine

@@ -65,6 +65,8 @@ class Transform {
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;
     int GetSiblingIndex() const;
+    // Moves this object to the end of its parent's children: panels draw it last, on top.
+    void SetAsLastSibling();
 
   private:
     void MarkDirty();

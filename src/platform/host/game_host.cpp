@@ -8,6 +8,7 @@
 #include "platform/assets/data_scene_source.h"
 #include "platform/physics/physics_world.h"
 #include "platform/sdk/analytics_sdk.h"
+#include "platform/sdk/consent_sdk.h"
 
 namespace engine {
 
@@ -55,6 +56,7 @@ GameHost::GameHost(Options options) {
         *engine_, std::make_unique<FileAssetSource>(e.assetsDir.string()));
     engine_->AddService<PhysicsWorld>(*engine_);
     engine_->AddService<AnalyticsSdk>(*engine_);
+    engine_->AddService<ConsentSdk>(*engine_);
     engine_->SetSceneSource(std::make_unique<DataSceneSource>(assets.parser(), engine_->log()));
     try {
         engine_->SetBuildScenes(ReadBuildScenes(assets.source()));

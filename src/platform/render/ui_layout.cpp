@@ -209,4 +209,16 @@ std::vector<UiCanvasLayout> LayOutCanvases(Engine& engine) {
     return layouts;
 }
 
+std::optional<UiHit> TopmostAt(const std::vector<UiCanvasLayout>& layouts, Vec2 pixel, int width,
+                               int height) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    for (auto layout = layouts.rbegin(); layout != layouts.rend(); ++layout) {
+        const Vec2 p = CanvasMapping::For(*layout->canvas, width, height).ToCanvas(pixel);
+        for (auto node = layout->nodes.rbegin(); node != layout->nodes.rend(); ++node)
+            if (node->catchesPointer && node->rect.Contains(p) && node->clip.Contains(p))
+                return UiHit{node->object, layout->canvas};
+    }
+    return std::nullopt;
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -67,6 +68,15 @@ struct UiCanvasLayout {
 // Every root canvas of the loaded scenes that is enabled and active in the hierarchy, lowest
 // sortingOrder first (ties in scene order), with its active objects in hierarchy order.
 std::vector<UiCanvasLayout> LayOutCanvases(Engine& engine);
+
+// What takes the pointer at a window pixel: the element drawn last under it that catches the
+// pointer (and is not clipped away there), on the highest canvas that has one.
+struct UiHit {
+    GameObject* object = nullptr;
+    Canvas* canvas = nullptr;
+};
+std::optional<UiHit> TopmostAt(const std::vector<UiCanvasLayout>& layouts, Vec2 pixel, int width,
+                               int height);
 
 // Sliders and scrollbars run along their longer side: left to right, or bottom to top.
 inline bool RunsHorizontally(const UiRect& rect) {

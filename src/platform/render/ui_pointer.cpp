@@ -19,21 +19,9 @@ namespace engine {
 
 namespace {
 
-struct Hit {
-    GameObject* object = nullptr;
-    Canvas* canvas = nullptr;
-};
-
-std::optional<Hit> TopmostAt(Engine& engine, Vec2 pixel, int width, int height) {
+std::optional<UiHit> TopmostAt(Engine& engine, Vec2 pixel, int width, int height) {
     if (width <= 0 || height <= 0) return std::nullopt;
-    const std::vector<UiCanvasLayout> layouts = LayOutCanvases(engine);
-    for (auto layout = layouts.rbegin(); layout != layouts.rend(); ++layout) {
-        const Vec2 p = CanvasMapping::For(*layout->canvas, width, height).ToCanvas(pixel);
-        for (auto node = layout->nodes.rbegin(); node != layout->nodes.rend(); ++node)
-            if (node->catchesPointer && node->rect.Contains(p) && node->clip.Contains(p))
-                return Hit{node->object, layout->canvas};
-    }
-    return std::nullopt;
+    return TopmostAt(LayOutCanvases(engine), pixel, width, height);
 }
 
 // The controls a press on `object` reaches: the nearest one at or above it that acts on a
@@ -89,7 +77,7 @@ bool UiPointer::Press(Engine& engine, Vec2 pixel, int width, int height) {
     scrolling_ = false;
     click_ = nullptr;
     drag_ = nullptr;
-    const std::optional<Hit> hit = TopmostAt(engine, pixel, width, height);
+    const std::optional<UiHit> hit = TopmostAt(engine, pixel, width, height);
     const Handlers handlers = hit ? HandlersAbove(*hit->object, *hit->canvas) : Handlers{};
     if (focus_ && focus_.get() != handlers.click) EndEditing();
     if (!hit) return false;
@@ -140,7 +128,7 @@ void UiPointer::Release(Engine& engine, Vec2 pixel, int width, int height) {
     click_ = nullptr;
     drag_ = nullptr;
     if (!pressed) return;
-    const std::optional<Hit> hit = TopmostAt(engine, pixel, width, height);
+    const std::optional<UiHit> hit = TopmostAt(engine, pixel, width, height);
     if (!hit || HandlersAbove(*hit->object, *hit->canvas).click != pressed) return;
     // Click() itself refuses a control that is no longer interactable or active.
     if (auto* button = dynamic_cast<Button*>(pressed))

@@ -4,6 +4,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/engine/ref.h"
+#include "platform/render/ui_focus.h"
 
 namespace engine {
 
@@ -18,7 +19,8 @@ class InputField;
 // control at or above that element: buttons and toggles act on release over the same control,
 // sliders and scrollbars follow the drag, a scroll view scrolls once the pointer has moved a
 // little (which cancels the click), an input field takes the keyboard, and an EventTrigger is
-// held down from the press until the pointer is lifted.
+// held down from the press until the pointer is lifted. It carries the panels' gamepad and
+// keyboard focus too, so that whatever draws the pointer's state draws the focus with it.
 class UiPointer {
   public:
     // True when a UI element is under the point, so the game should not take the press too.
@@ -40,6 +42,9 @@ class UiPointer {
     const Component* pressedControl() const;
     const InputField* focusedField() const;
 
+    UiFocus& navFocus() { return navFocus_; }
+    const UiFocus& navFocus() const { return navFocus_; }
+
     // How far, in window pixels, a press inside a scroll view moves before it scrolls.
     static constexpr float kDragThreshold = 10.0f;
 
@@ -59,6 +64,7 @@ class UiPointer {
     Vec2 scrollFrom_{0.0f};  // the scroll view's position at the press
     float grab_ = 0.0f;      // where along a scrollbar's handle it was taken, canvas units
     bool scrolling_ = false;
+    UiFocus navFocus_;  // the gamepad and keyboard focus
 };
 
 }  // namespace engine

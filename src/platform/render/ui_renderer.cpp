@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,12 @@ const Colour kLightText{1.0f, 1.0f, 1.0f, 1.0f};
 // How a button looks held down, and when the player cannot use it.
 const Colour kPressedTint{0.78f, 0.78f, 0.78f, 1.0f};
 const Colour kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+// The ring round the control the pad or keyboard has focused, in window pixels: it has to
+// stand out on any panel colour.
+const Colour kFocusColour{1.0f, 0.9f, 0.1f, 1.0f};
+constexpr float kFocusThickness = 4.0f;
+constexpr float kFocusGap = 3.0f;  // between the control's edge and the ring
+constexpr float kFocusRounding = 8.0f;
 
 ImU32 Packed(const Colour& c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
@@ -315,6 +322,30 @@ class Painter {
     int drawn_ = 0;
 };
 
+// Where the focused control is laid out, as ImGui's corners; nothing when it is not on screen.
+std::optional<std::pair<ImVec2, ImVec2>> FocusBox(const std::vector<UiCanvasLayout>& layouts,
+                                                  const GameObject& focused, int width, int height,
+                                                  Vec2 toImGui) {
+    for (const UiCanvasLayout& layout : layouts)
+        for (const UiNode& node : layout.nodes) {
+            if (node.object != &focused) continue;
+            const CanvasMapping mapping = CanvasMapping::For(*layout.canvas, width, height);
+            const Vec2 a = mapping.ToPixels({node.rect.min.x, node.rect.max.y}) * toImGui;
+            const Vec2 b = mapping.ToPixels({node.rect.max.x, node.rect.min.y}) * toImGui;
+            return std::pair{ImVec2(a.x, a.y), ImVec2(b.x, b.y)};
+        }
+    return std::nullopt;
+}
+
+void DrawFocusRing(ImDrawList& list, std::pair<ImVec2, ImVec2> box, Vec2 toImGui) {
+    // ImGui strokes on the outline it is given: the ring's middle sits half its thickness out.
+    const float out = (kFocusGap + kFocusThickness * 0.5f) * toImGui.x;
+    const ImVec2 a(box.first.x - out, box.first.y - out);
+    const ImVec2 b(box.second.x + out, box.second.y + out);
+    list.AddRect(a, b, Packed(kFocusColour), kFocusRounding * toImGui.x, 0,
+                 kFocusThickness * toImGui.x);
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(const std::filesystem::path& fontFile) : fonts_(fontFile) {}
@@ -332,13 +363,26 @@ int UiRenderer::Draw(Engine& engine, int width, int height, const UiPointer* poi
             : Vec2(1.0f);
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     int drawn = 0;
-    for (const UiCanvasLayout& layout : LayOutCanvases(engine)) {
+    const std::vector<UiCanvasLayout> layouts = LayOutCanvases(engine);
+    for (const UiCanvasLayout& layout : layouts) {
         Painter painter(engine, fonts_, sprites_, pointer, list,
                         CanvasMapping::For(*layout.canvas, width, height), toImGui);
         for (const UiNode& node : layout.nodes) painter.Paint(node);
         drawn += painter.drawn();
     }
+    // Over everything: the focused control is never covered at its centre, but its ring
+    // reaches past its edges.
+    if (const Selectable* focused = pointer ? pointer->navFocus().control() : nullptr)
+        if (const auto box = FocusBox(layouts, focused->gameObject(), width, height, toImGui)) {
+            DrawFocusRing(list, *box, toImGui);
+            ++drawn;
+        }
     return drawn;
+}
+
+int UiRenderer::Draw(Engine& engine, int width, int height, UiPointer* pointer) {
+    if (pointer) pointer->navFocus().Update(engine, width, height);
+    return Draw(engine, width, height, static_cast<const UiPointer*>(pointer));
 }
 
 }  // namespace engine

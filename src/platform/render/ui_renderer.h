@@ -29,9 +29,13 @@ class UiRenderer {
 
     // Inside an ImGui frame: draws onto ImGui's background draw list (under any debug window,
     // over the 3D scene drawn before ImGui renders) for a window of width x height pixels.
-    // With the pointer, a held button shows pressed and the field being edited its caret.
+    // With the pointer, a held button shows pressed, the field being edited its caret, and the
+    // control the gamepad or keyboard has focused a ring around it while the focus is shown.
     // Returns how many elements put something on the screen; outside a frame, nothing is drawn.
     int Draw(Engine& engine, int width, int height, const UiPointer* pointer = nullptr);
+    // The same, as the front-end draws each frame: the pointer's focus is brought up to date
+    // first (UiFocus::Update), which needs to happen once a frame, before it is drawn.
+    int Draw(Engine& engine, int width, int height, UiPointer* pointer);
 
     const UiFonts& fonts() const { return fonts_; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/render/frame_overlay.h"
+#include "platform/render/imgui_gui_backend.h"
 #include "platform/render/imgui_layer.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/screenshot.h"
@@ -34,6 +35,7 @@ WindowFrontend::WindowFrontend(Engine& engine, const Options& options)
     : engine_(engine), options_(options) {
     window_ = std::make_unique<Window>(options.window);
     imgui_ = std::make_unique<ImGuiLayer>(*window_);
+    gui_ = std::make_unique<ImGuiGuiBackend>(engine);
     scene_ = std::make_unique<SceneRenderer>();
     ui_ = std::make_unique<UiRenderer>();
     pointer_ = std::make_unique<UiPointer>();
@@ -60,9 +62,14 @@ bool WindowFrontend::PumpEvents() {
 void WindowFrontend::DrawFrame(bool withPanels) {
     const int w = window_->width(), h = window_->height();
     glViewport(0, 0, w, h);
+    // The game's screen is the window: the immediate-mode GUI places its controls on it.
+    engine_.device().SetScreen({w, h});
     imgui_->BeginFrame();
     const RenderStats stats = scene_->Draw(engine_, w, h);
-    if (withPanels) ui_->Draw(engine_, w, h, pointer_.get());
+    if (withPanels) {
+        ui_->Draw(engine_, w, h, pointer_.get());
+        gui_->RunPass();  // after the panels, so it draws over them
+    }
     const auto now = std::chrono::steady_clock::now();
     overlay_->Record(std::chrono::duration<double>(now - lastPresent_).count(),
                      engine_.lastFrameTimings().fixedSteps, stats);

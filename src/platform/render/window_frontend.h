@@ -17,6 +17,7 @@ class UiRenderer;
 class UiPointer;
 class WindowInput;
 class FrameOverlay;
+class ImGuiGuiBackend;
 
 // The game in a window: draws the loaded scenes and their panels at the end of every frame,
 // turns the window's events into input, and takes screenshots. In an off-screen run it draws
@@ -42,8 +43,8 @@ class WindowFrontend : public FrameCapture {
     void Render() override;
     bool CaptureFrame(const std::filesystem::path& file, std::string& error) override;
 
-    // Draws the current state into the back buffer without presenting it; the panels may be
-    // left out (for measuring what they cost).
+    // Draws the current state into the back buffer without presenting it; the panels and the
+    // components' immediate-mode GUI may be left out (for measuring what they cost).
     void DrawFrame(bool withPanels = true);
 
     Window& window() { return *window_; }
@@ -54,6 +55,7 @@ class WindowFrontend : public FrameCapture {
     Options options_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<ImGuiLayer> imgui_;
+    std::unique_ptr<ImGuiGuiBackend> gui_;  // its textures go before the GL context does
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<UiPointer> pointer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/engine/engine.h"
 #include "platform/render/ui_pointer.h"
@@ -12,6 +13,17 @@ namespace engine {
 namespace {
 
 constexpr float kStickDeadZone = 0.15f;
+// A stick must be pushed this far to move the panels' focus, so that a slack or drifting stick
+// does not step on its own.
+constexpr float kStickNavigation = 0.5f;
+// SDL numbers the d-pad's buttons up, down, left, right, as NavDirection counts its directions.
+static_assert(SDL_CONTROLLER_BUTTON_DPAD_RIGHT - SDL_CONTROLLER_BUTTON_DPAD_UP ==
+              static_cast<int>(NavDirection::Right));
+
+// The game reads the pointer with the origin at the bottom-left corner, y upwards.
+Vec2 ScreenPoint(Vec2 windowPixel, int height) {
+    return {windowPixel.x, float(height) - windowPixel.y};
+}
 
 float AxisValue(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
@@ -71,6 +83,7 @@ void WindowInput::Handle(const SDL_Event& event, bool uiTakesPointer) {
     const Vec2 density(pointsW > 0 ? float(w) / float(pointsW) : 1.0f,
                        pointsH > 0 ? float(h) / float(pointsH) : 1.0f);
     const auto pixel = [&density](int x, int y) { return Vec2(float(x), float(y)) * density; };
+    UpdateNavigation();
     switch (event.type) {
         case SDL_QUIT:
             closeRequested_ = true;
@@ -87,21 +100,33 @@ void WindowInput::Handle(const SDL_Event& event, bool uiTakesPointer) {
                     pointer_.Submit();
                 if (event.key.keysym.sym != SDLK_ESCAPE) break;  // typing is not driving
             }
-            Key(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+            Key(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                (event.key.keysym.mod & KMOD_SHIFT) != 0);
             break;
         case SDL_TEXTINPUT:
             if (pointer_.editingText()) pointer_.Text(event.text.text);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (uiTakesPointer && event.button.button == SDL_BUTTON_LEFT)
-                pointer_.Press(engine_, pixel(event.button.x, event.button.y), w, h);
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                const Vec2 at = pixel(event.button.x, event.button.y);
+                pointer_.navFocus().Hide();
+                if (uiTakesPointer) pointer_.Press(engine_, at, w, h);
+                engine_.input().SetPointer(ScreenPoint(at, h), uiTakesPointer);
+            }
             break;
-        case SDL_MOUSEMOTION:
-            if (uiTakesPointer) pointer_.Move(engine_, pixel(event.motion.x, event.motion.y), w, h);
+        case SDL_MOUSEMOTION: {
+            const Vec2 at = pixel(event.motion.x, event.motion.y);
+            if (event.motion.xrel != 0 || event.motion.yrel != 0) pointer_.navFocus().Hide();
+            if (uiTakesPointer) pointer_.Move(engine_, at, w, h);
+            engine_.input().SetPointer(ScreenPoint(at, h), engine_.input().pointerHeld());
             break;
+        }
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT)
-                pointer_.Release(engine_, pixel(event.button.x, event.button.y), w, h);
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                const Vec2 at = pixel(event.button.x, event.button.y);
+                pointer_.Release(engine_, at, w, h);
+                engine_.input().SetPointer(ScreenPoint(at, h), false);
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which))
@@ -113,6 +138,9 @@ void WindowInput::Handle(const SDL_Event& event, bool uiTakesPointer) {
                 controllers_.erase(it);
                 padGas_ = padBrake_ = padSteer_ = 0.0f;
                 padHandbrake_ = padBoost_ = false;
+                stick_ = Vec2(0.0f);
+                std::fill(std::begin(dpad_), std::end(dpad_), false);
+                UpdateHeldDirection();
                 UpdateDrivingAxes();
             }
             break;
@@ -138,7 +166,52 @@ void WindowInput::Handle(const SDL_Event& event, bool uiTakesPointer) {
     }
 }
 
-void WindowInput::Key(SDL_Keycode key, bool down, bool repeat) {
+void WindowInput::UpdateNavigation() {
+    const bool on = pointer_.navFocus().NavigationOn(engine_);
+    if (on == navigating_) return;
+    navigating_ = on;
+    // A stick or d-pad already pushed when the mode changes is no push: steering into a pause
+    // does not start moving the focus.
+    heldDirection_ = on ? PadDirection() : std::nullopt;
+    if (!on) pointer_.navFocus().Hide();
+    UpdateDrivingAxes();
+}
+
+void WindowInput::NavigationKey(SDL_Keycode key, bool repeat, bool shift) {
+    UiFocus& focus = pointer_.navFocus();
+    const int w = window_.width(), h = window_.height();
+    switch (key) {
+        case SDLK_UP:
+        case SDLK_w:
+            focus.Move(engine_, NavDirection::Up, w, h);
+            break;
+        case SDLK_DOWN:
+        case SDLK_s:
+            focus.Move(engine_, NavDirection::Down, w, h);
+            break;
+        case SDLK_LEFT:
+        case SDLK_a:
+            focus.Move(engine_, NavDirection::Left, w, h);
+            break;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            focus.Move(engine_, NavDirection::Right, w, h);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE:
+            if (!repeat) focus.Press(engine_, w, h);
+            break;
+        case SDLK_TAB:
+            focus.Next(engine_, w, h, shift);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowInput::Key(SDL_Keycode key, bool down, bool repeat, bool shift) {
+    if (down && navigating_) NavigationKey(key, repeat, shift);
     const std::optional<KeyAction> action = KeyActionFor(key);
     if (!action) return;
     switch (*action) {
@@ -168,7 +241,13 @@ void WindowInput::ControllerAxis(SDL_GameControllerAxis axis, Sint16 value) {
             break;
         case SDL_CONTROLLER_AXIS_LEFTX:
             padSteer_ = std::abs(v) < kStickDeadZone ? 0.0f : v;
+            stick_.x = v;
+            UpdateHeldDirection();
             break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            stick_.y = v;
+            UpdateHeldDirection();
+            return;
         default:
             return;
     }
@@ -179,6 +258,8 @@ void WindowInput::ControllerButton(SDL_GameControllerButton button, bool down) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
             padHandbrake_ = down;
+            if (down && navigating_)
+                pointer_.navFocus().Press(engine_, window_.width(), window_.height());
             break;
         case SDL_CONTROLLER_BUTTON_X:
             padBoost_ = down;
@@ -187,23 +268,54 @@ void WindowInput::ControllerButton(SDL_GameControllerButton button, bool down) {
         case SDL_CONTROLLER_BUTTON_START:
             if (down) engine_.input().PressBack();
             return;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            dpad_[button - SDL_CONTROLLER_BUTTON_DPAD_UP] = down;
+            UpdateHeldDirection();
+            return;
         default:
             return;
     }
     UpdateDrivingAxes();
 }
 
+std::optional<NavDirection> WindowInput::PadDirection() const {
+    for (int i = 0; i < 4; ++i)
+        if (dpad_[i]) return static_cast<NavDirection>(i);
+    if (std::max(std::abs(stick_.x), std::abs(stick_.y)) < kStickNavigation) return std::nullopt;
+    if (std::abs(stick_.x) > std::abs(stick_.y))
+        return stick_.x > 0.0f ? NavDirection::Right : NavDirection::Left;
+    return stick_.y > 0.0f ? NavDirection::Down : NavDirection::Up;
+}
+
+void WindowInput::UpdateHeldDirection() {
+    const std::optional<NavDirection> direction =
+        navigating_ ? PadDirection() : std::optional<NavDirection>();
+    if (direction == heldDirection_) return;
+    heldDirection_ = direction;
+    pointer_.navFocus().Hold(engine_, direction, window_.width(), window_.height());
+}
+
 void WindowInput::UpdateDrivingAxes() {
-    // Keyboard and pad add up; whichever pushes harder wins.
-    const auto key = [this](KeyAction a) { return held_[a] ? 1.0f : 0.0f; };
+    // Keyboard and pad add up; whichever pushes harder wins. The keys are kept track of in both
+    // modes, so a key held from a panel into driving drives; but while the pad and keys work
+    // the panels, the inputs that move and press the focus leave the car alone.
+    const bool panels = navigating_;
+    const auto key = [this, panels](KeyAction a) {
+        return held_[a] && (!panels || a == KeyAction::Boost) ? 1.0f : 0.0f;
+    };
+    const float stick = panels ? 0.0f : padSteer_;
+    const bool padHandbrake = padHandbrake_ && !panels;
     InputState& input = engine_.input();
     input.SetAxis(DriveAxis::Gas, std::max(key(KeyAction::Gas), padGas_));
     input.SetAxis(DriveAxis::Brake, std::max(key(KeyAction::Brake), padBrake_));
-    input.SetAxis(DriveAxis::Steer,
-                  std::clamp(key(KeyAction::SteerRight) - key(KeyAction::SteerLeft) + padSteer_,
-                             -1.0f, 1.0f));
+    input.SetAxis(
+        DriveAxis::Steer,
+        std::clamp(key(KeyAction::SteerRight) - key(KeyAction::SteerLeft) + stick, -1.0f, 1.0f));
     input.SetAxis(DriveAxis::Handbrake,
-                  std::max(key(KeyAction::Handbrake), padHandbrake_ ? 1.0f : 0.0f));
+                  std::max(key(KeyAction::Handbrake), padHandbrake ? 1.0f : 0.0f));
     input.SetAxis(DriveAxis::Boost, std::max(key(KeyAction::Boost), padBoost_ ? 1.0f : 0.0f));
 }
 

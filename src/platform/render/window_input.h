@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/input/input.h"
+#include "platform/render/ui_focus.h"
 
 namespace engine {
 
@@ -32,6 +33,11 @@ std::optional<KeyAction> KeyActionFor(SDL_Keycode key);
 // gamepad drives with its triggers and left stick (A handbrake, X boost, B or Start back);
 // F11 toggles full screen, F3 the frame-time overlay; losing and regaining the window's focus
 // pauses and resumes the application.
+//
+// While nothing is driven (PanelNavigationOn), the pad and keyboard work the panels through the
+// pointer's UiFocus instead: the d-pad or left stick, arrows or WASD move the focus, A, Enter or
+// space press, Tab goes to the next control; those inputs then leave the car alone. Moving the
+// mouse hides the focus.
 class WindowInput {
   public:
     WindowInput(Engine& engine, Window& window, UiPointer& pointer);
@@ -45,8 +51,14 @@ class WindowInput {
     bool overlayShown() const { return overlay_; }
 
   private:
-    void Key(SDL_Keycode key, bool down, bool repeat);
+    void Key(SDL_Keycode key, bool down, bool repeat, bool shift);
+    // Acts on the keys that work the panels.
+    void NavigationKey(SDL_Keycode key, bool repeat, bool shift);
+    void UpdateNavigation();
     void UpdateDrivingAxes();
+    // Where the d-pad (first) or the left stick points, if anywhere.
+    std::optional<NavDirection> PadDirection() const;
+    void UpdateHeldDirection();
     void ControllerAxis(SDL_GameControllerAxis axis, Sint16 value);
     void ControllerButton(SDL_GameControllerButton button, bool down);
 
@@ -57,6 +69,11 @@ class WindowInput {
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     float padGas_ = 0.0f, padBrake_ = 0.0f, padSteer_ = 0.0f;
     bool padHandbrake_ = false, padBoost_ = false;
+    Vec2 stick_{0.0f};  // the left stick, x right and y down
+    // Up, down, left, right, as NavDirection counts them.
+    bool dpad_[4] = {false, false, false, false};
+    bool navigating_ = false;
+    std::optional<NavDirection> heldDirection_;
     bool closeRequested_ = false;
     bool overlay_ = false;
     bool textInput_ = false;

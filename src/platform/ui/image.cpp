@@ -14,6 +14,8 @@ STUNTDRIVE_REGISTER_COMPONENT(Image, [](TypeInfo<Image>& t) {
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise);
     AddEnumField(t, "type", &Image::type, ImageType::Filled);
+    // "type" names the component in data files, so files write the image's type under this.
+    AddEnumField(t, "imageType", &Image::type, ImageType::Filled);
     AddEnumField(t, "fillMethod", &Image::fillMethod, FillMethod::Radial360);
     // Through the setter: a value from a file is clamped the same way as one from code.
     AddProperty(t, "fillAmount", &Image::fillAmount, &Image::SetFillAmount);

@@ -18,7 +18,10 @@ UiRect RectTransform::RectIn(const UiRect& parent) const {
     const Vec2 parentSize = parent.size();
     const Vec2 anchorLow = parent.min + anchorMin * parentSize;
     const Vec2 anchorHigh = parent.min + anchorMax * parentSize;
-    const Vec2 size = (anchorHigh - anchorLow) + sizeDelta;
+    // The object's scale grows or shrinks the element about its pivot (a centred carousel slide
+    // is drawn larger); depth plays no part on a panel.
+    const Vec3 scale = transform().localScale();
+    const Vec2 size = ((anchorHigh - anchorLow) + sizeDelta) * Vec2(scale.x, scale.y);
     // The pivot sits at the same fraction of the anchored span as it does of the element.
     const Vec2 pivotAt = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
     UiRect rect;

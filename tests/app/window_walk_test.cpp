@@ -1,0 +1,126 @@
+// A player's road from the start screen to a level, walked with mouse clicks at the places the
+// window draws the buttons: the panels' layout is tried, not only their operations.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "garage/vro_main_menu.h"
+#include "helpers/temp_dir.h"
+#include "platform/host/game_host.h"
+#include "platform/render/ui_layout.h"
+#include "platform/render/window_frontend.h"
+#include "platform/store/progress_store.h"
+#include "platform/ui/canvas.h"
+
+namespace {
+
+class WindowWalk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Window::PreferOffscreenWithoutDisplay();
+        host_ = std::make_unique<engine::GameHost>(
+            engine::GameHost::Options{dir_.path(), {}, 1, engine::LocalDate{2026, 5, 4}});
+        frontend_ =
+            &engine::WindowFrontend::Attach(host_->engine(), engine::WindowFrontend::Offscreen());
+        ASSERT_TRUE(host_->Start());
+    }
+
+    engine::Engine& e() { return host_->engine(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            frontend_->PumpEvents();
+            host_->Frame(1.0 / 60);
+        }
+    }
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+    bool Active(const std::string& path) {
+        engine::GameObject* o = e().activeScene()->Find(path);
+        return o && o->activeInHierarchy();
+    }
+
+    // Clicks the middle of the object as the window lays it out, as a mouse would.
+    void Click(const std::string& path) {
+        const int w = frontend_->window().width(), h = frontend_->window().height();
+        for (const engine::UiCanvasLayout& layout : engine::LayOutCanvases(e())) {
+            for (const engine::UiNode& node : layout.nodes) {
+                if (node.object->Path() != path) continue;
+                const engine::CanvasMapping mapping =
+                    engine::CanvasMapping::For(*layout.canvas, w, h);
+                const engine::Vec2 at = mapping.ToPixels(node.rect.center());
+                Send(SDL_MOUSEMOTION, at);
+                Send(SDL_MOUSEBUTTONDOWN, at);
+                Frames(1);
+                Send(SDL_MOUSEBUTTONUP, at);
+                Frames(1);
+                return;
+            }
+        }
+        ADD_FAILURE() << "'" << path << "' is not on screen";
+    }
+
+  private:
+    void Send(Uint32 type, engine::Vec2 at) {
+        SDL_Event event{};
+        event.type = type;
+        const Uint32 window = SDL_GetWindowID(frontend_->window().sdl());
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.windowID = window;
+            event.motion.x = static_cast<int>(at.x);
+            event.motion.y = static_cast<int>(at.y);
+        } else {
+            event.button.windowID = window;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = static_cast<int>(at.x);
+            event.button.y = static_cast<int>(at.y);
+        }
+        SDL_PushEvent(&event);
+    }
+
+    test_helpers::TempDir dir_;
+    std::unique_ptr<engine::GameHost> host_;
+    engine::WindowFrontend* frontend_ = nullptr;
+};
+
+TEST_F(WindowWalk, ClicksAtTheDrawnButtonsLeadFromTheStartScreenToALevel) {
+    ASSERT_TRUE(Active("Canvas/PrivacyPanel"));
+    Click("Canvas/PrivacyPanel/AgreeButton");
+    EXPECT_EQ(e().store().GetInt("GDPRConsentAd"), 1);
+    ASSERT_TRUE(RunUntil([&] { return e().activeScene()->name() == "VRO_MainMenu"; }, 12));
+
+    // A first visit opens the calendar; its back button leads to the main panel once the
+    // garage has streamed in and the loading notice has closed itself.
+    Frames(2);
+    ASSERT_TRUE(Active("Canvas/DailRewardPanel"));
+    Click("Canvas/DailRewardPanel/BackButton");
+    ASSERT_TRUE(RunUntil([&] { return !Active("Canvas/LoadingFPSDecider"); }, 3));
+    ASSERT_TRUE(Active("Canvas/MainPanel"));
+
+    Click("Canvas/MainPanel/PlayButton");
+    ASSERT_TRUE(Active("Canvas/SelectionPanel"));
+    Click("Canvas/SelectionPanel/NextVehicle");
+    EXPECT_EQ(VRO_MainMenu::inst->currentVehicleNumber, 1);
+    Click("Canvas/SelectionPanel/PreviousVehicle");
+    Click("Canvas/SelectionPanel/Selectbtn");
+    ASSERT_TRUE(Active("Canvas/EnvirementSlctPanel"));
+    EXPECT_EQ(e().store().GetInt("MMum"), 0);
+
+    Click("Canvas/EnvirementSlctPanel/Env3");
+    ASSERT_TRUE(Active("Canvas/LevelPanel"));
+    EXPECT_EQ(e().store().GetInt("Env"), 0);
+    Frames(2);  // the carousel makes the centred, unlocked slide pressable
+    Click("Canvas/LevelPanel/LevelScroll/Content/Level00");
+    ASSERT_TRUE(Active("Canvas/LoadingPanel"));
+    EXPECT_TRUE(RunUntil([&] { return e().activeScene()->name() == "VRO_GamePlay"; }, 8));
+}
+
+}  // namespace
