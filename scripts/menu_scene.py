@@ -180,8 +180,8 @@ def garage_panel():
         text("CoinsLabel", "COINS", 470, 310, 140, 40, 24),
         text("Cashin", "0", 580, 310, 140, 50, 32),
         text("carNameUI", "Choose your car", 0, 250, 600, 64, 48),
-        btn("PreviousVehicle", "<", [garage("PreviousVehicle")], -380, 20, 90, 140, GREY, size=56),
-        btn("NextVehicle", ">", [garage("NextVehicle")], 380, 20, 90, 140, GREY, size=56),
+        btn("PreviousVehicle", "<", [garage("PreviousVehicle")], -330, 20, 90, 140, GREY, size=56),
+        btn("NextVehicle", ">", [garage("NextVehicle")], 330, 20, 90, 140, GREY, size=56),
         stats_box(),
         group("priceholder", [image("Frame", 0, 0, 260, 56, (0, 0, 0, 0.55)),
                               text("Price", "0", 20, 0, 200, 50, 36),
@@ -212,9 +212,9 @@ def mode_panel():
         cards.append(btn(name, label, [garage("SelectEnvirement", mode)], x, 0, 320, 360, color,
                          interactable=not locked, size=40))
         cards.append(group(name + "Lock", [image("Shade", 0, 0, 320, 360, (0, 0, 0, 0.6)),
-                                           text("Label", "LOCKED", 0, -20, 300, 60, 40),
+                                           text("Label", "LOCKED", 0, -80, 300, 60, 36),
                                            text("Hint", "complete level %d" % (4 if mode == 1 else 11),
-                                                0, -80, 300, 40, 24)],
+                                                0, -130, 300, 40, 24)],
                            x, 0, 320, 360, active=locked))
     return panel("EnvirementSlctPanel", [
         text("Title", "SELECT MODE", 0, 310, 700, 70, 48),
@@ -245,7 +245,7 @@ def level_slide(i):
             text("Label", "LEVEL", 0, 50, 160, 40, 26),
             text("Number", str(i + 1), 0, -5, 160, 70, 60),
             group("Lock", [image("Shade", 0, 0, SLIDE_W, SLIDE_H, (0, 0, 0, 0.55)),
-                           text("Label", "LOCKED", 0, 0, 160, 40, 26)], 0, 0, SLIDE_W, SLIDE_H),
+                           text("Label", "LOCKED", 0, -80, 160, 40, 24)], 0, 0, SLIDE_W, SLIDE_H),
             group("Selector", [image("Highlight", 0, 0, SLIDE_W + 10, 8, GOLD, active=False)],
                   0, -SLIDE_H / 2 - 14, SLIDE_W, 8, active=False),
         ]}

@@ -23,6 +23,10 @@ class MemoryAssetSource : public engine::AssetSource {
         std::lock_guard lock(mutex_);
         failing_.insert(path);
     }
+    void Heal(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        failing_.erase(path);
+    }
 
     std::string ReadText(const std::string& path) override {
         std::lock_guard lock(mutex_);
