@@ -83,8 +83,6 @@ def main_panel():
     return panel("MainPanel", [
         text("Title", "STUNT DRIVE", 0, 230, 900, 110, 80),
         text("Subtitle", "ramps, loops and a long way down", 0, 160, 900, 50, 28),
-        text("CoinsLabel", "COINS", 470, 310, 140, 40, 24),
-        text("Cashin", "0", 580, 310, 140, 50, 32),
         text("UserName", "", -440, 250, 300, 44, 28),
         text("userage", "", -440, 210, 300, 40, 24),
         btn("PlayButton", "PLAY", [hci("Play")], 0, 40, 380, 110, GREEN, size=48),
@@ -177,8 +175,6 @@ def garage_panel():
     return panel("SelectionPanel", [
         text("Title", "GARAGE", 0, 310, 500, 70, 48),
         btn("backbtn", "BACK", [hci("garagebackfun")], -560, 310, 140, 60, GREY),
-        text("CoinsLabel", "COINS", 470, 310, 140, 40, 24),
-        text("Cashin", "0", 580, 310, 140, 50, 32),
         text("carNameUI", "Choose your car", 0, 250, 600, 64, 48),
         btn("PreviousVehicle", "<", [garage("PreviousVehicle")], -330, 20, 90, 140, GREY, size=56),
         btn("NextVehicle", ">", [garage("NextVehicle")], 330, 20, 90, 140, GREY, size=56),
@@ -290,7 +286,7 @@ def loading_panel():
         {"type": "Slider", "minValue": 0, "maxValue": 20, "value": 0, "interactable": False}],
         "children": [{"name": "Fill", "components": [full(), {"type": "Image", "color": list(GOLD)}]}]}
     return panel("LoadingPanel", [text("Title", "LOADING...", 0, 60, 700, 90, 60), bar,
-                                  text("Tip", "Tip: hold the brake in the air to level the car",
+                                  text("Tip", "Tip: the third obstacle you hit ends the level",
                                        0, -140, 900, 40, 26)], color=(0.02, 0.03, 0.06, 1))
 
 
@@ -412,7 +408,7 @@ def controller():
         "malebtn": ref(C + "UserPanel/MaleButton/malebtn"),
         "femalebtn": ref(C + "UserPanel/FemaleButton/femalebtn"),
         "loadingbar": ref(C + "LoadingPanel/loadingbar"),
-        "LevelNum": lv, "Cashin": ref(C + "MainPanel/Cashin"),
+        "LevelNum": lv, "Cashin": ref(C + "CoinBar/Cashin"),
         "UserName": ref(C + "MainPanel/UserName"), "userage": ref(C + "MainPanel/userage"),
         "name": ref(C + "UserPanel/name"), "age": ref(C + "UserPanel/age"),
         "stars": [ref(LP + "Stars/star%d" % i) for i in range(5)],
@@ -431,7 +427,7 @@ def garage_camera(names):
         {"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.05, 0.07, 0.12, 1]},
         {"type": "ColorPicker", "enabled": False, "colorPicker": "textures/color_picker.png"},
         {"type": "VRO_MainMenu", "vehicleRoot": ref("VehicleRoot"), "colorPicker": ref(GARAGE),
-         "cameraRotateSpeed": 5, "carNameUI": ref(G + "carNameUI"), "Cashin": ref(G + "Cashin"),
+         "cameraRotateSpeed": 5, "carNameUI": ref(G + "carNameUI"), "Cashin": ref(C + "CoinBar/Cashin"),
          "bodyActiveUI": ref(G + "BodyTab/Active"), "wheelActiveUI": ref(G + "WheelTab/Active"),
          "Speed": ref(G + "Stats/Speed"), "Acceleration": ref(G + "Stats/Acceleration"),
          "Grip": ref(G + "Stats/Grip"), "Brake": ref(G + "Stats/Brake"),
@@ -464,6 +460,10 @@ def build(write):
             garage_panel(),
             car_list_panel(names),
             mode_panel(),
+            # One balance for the whole menu: the menu controller writes it on a first run, the
+            # garage at every start-up and whenever coins come or go.
+            group("CoinBar", [text("CoinsLabel", "COINS", -40, 0, 140, 40, 24),
+                              text("Cashin", "0", 70, 0, 140, 50, 32)], 510, 310, 260, 60),
             setting_panel(),
             user_panel(),
             rate_panel(),

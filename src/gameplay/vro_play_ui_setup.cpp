@@ -4,6 +4,7 @@
 #include "ads/admob_ads_manager.h"
 #include "core/progress.h"
 #include "core/store_keys.h"
+#include "garage/car_appearance.h"
 #include "gameplay/level_kinds.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/vro_play_ui.h"
@@ -125,6 +126,8 @@ engine::Task<> VRO_PlayUI::LoadStartingPointAndCar(engine::AssetReference stage,
             c->transform().SetPositionAndRotation(at->transform().position(),
                                                   at->transform().rotation());
         if (auto* body = c->GetComponent<engine::Rigidbody>()) body->SetKinematic(false);
+        // The car drives in the colours the player gave it in the garage.
+        LoadColors(*c, ModleNum);
     }
     RetuneCarForLevel();
     LevelInstantiated = true;

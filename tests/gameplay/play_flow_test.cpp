@@ -7,6 +7,7 @@
 #include "core/store_keys.h"
 #include "gameplay/vro_play_ui.h"
 #include "helpers/hosted_game.h"
+#include "platform/graphics/mesh_components.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/button.h"
 
@@ -98,6 +99,18 @@ TEST_F(PlayFlowTest, CoinsArePaidAtOnceAndShown) {
     ui.AddCoin(10);
     EXPECT_EQ(store().GetInt(keys::cash), 30);
     EXPECT_EQ(ui.Cashin->text, "30");
+}
+
+TEST_F(PlayFlowTest, TheCarDrivesInTheColoursItWasPaintedInTheGarage) {
+    store().SetString("BodyColor3", "#20C040");
+    VRO_PlayUI& ui = Play(0, 3);
+    ASSERT_TRUE(ui.CurrentCar);
+    engine::Transform* body = ui.CurrentCar->transform().Find("Body");
+    ASSERT_NE(body, nullptr);
+    const glm::vec4 color = body->gameObject().GetComponent<engine::MeshRenderer>()->color;
+    EXPECT_NEAR(color.r, 0x20 / 255.0f, 1e-3);
+    EXPECT_NEAR(color.g, 0xC0 / 255.0f, 1e-3);
+    EXPECT_NEAR(color.b, 0x40 / 255.0f, 1e-3);
 }
 
 TEST_F(PlayFlowTest, CoinsAndProgressSurviveARestartAndAReturnToTheMenu) {

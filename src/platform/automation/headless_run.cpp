@@ -103,6 +103,13 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         }
     }
 
+    // A run without a window never starts a browser; the link it would open is written down.
+    Engine* running = &engine;
+    engine.device().SetUrlOpener([running](const std::string& url) {
+        running->log().Info("Link not opened in a headless run: " + url);
+        return true;
+    });
+
     bool scriptTakesPictures = false;
     for (const ScriptCommand& c : script.commands)
         scriptTakesPictures = scriptTakesPictures || c.kind == CommandKind::Screenshot;
