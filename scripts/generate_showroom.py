@@ -27,6 +27,8 @@ import math
 import pathlib
 import sys
 
+from json_style import num, vec, write_or_check
+
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 ASSETS = ROOT / "assets"
 OUT_DIR = "prefabs/showroom"
@@ -64,33 +66,6 @@ RIMS = {
     "orange": [1.0, 0.45, 0.05, 1],
     "steel": [0.55, 0.57, 0.6, 1],
 }
-
-# ------------------------------------------------------------------------------- JSON writing
-
-
-def num(v):
-    v = round(float(v), 3)
-    if v == 0:
-        return 0
-    return int(v) if v == int(v) else v
-
-
-def vec(values):
-    return [num(v) for v in values]
-
-
-def dumps(value, indent=0, width=150):
-    """Pretty JSON that keeps short objects and lists on one line."""
-    flat = json.dumps(value, separators=(", ", ": "))
-    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, dict):
-        items = [f"{pad}{json.dumps(k)}: {dumps(v, indent + 2, width)}" for k, v in value.items()]
-        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + dumps(v, indent + 2, width) for v in value]
-    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-
 
 # ------------------------------------------------------------------------------- objects
 
@@ -643,17 +618,7 @@ def main():
     except ValueError as e:
         print(f"design error: {e}", file=sys.stderr)
         return 2
-    stale = []
-    for rel, data in files.items():
-        path = ASSETS / rel
-        text = dumps(data) + "\n"
-        if args.check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(rel)
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            if not path.exists() or path.read_text() != text:
-                path.write_text(text)
+    stale = write_or_check(ASSETS, files, args.check)
     if args.summary:
         print(summary(cars))
     if stale:

@@ -29,6 +29,9 @@ import sys
 
 import finish_bay_ui
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from json_style import num, vec, write_or_check  # noqa: E402
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
 TRACK_DIR = "prefabs/track"
@@ -84,43 +87,6 @@ COLORS = {
 
 # Clips under assets/, made by scripts/generate_sounds.py.
 SOUNDS = {"coin": "sounds/coin.wav", "box": "sounds/box_smash.wav", "win": "sounds/win.wav"}
-
-# ------------------------------------------------------------------------------- JSON writing
-
-
-def num(v):
-    v = round(float(v), 3)
-    if v == 0:
-        return 0
-    return int(v) if v == int(v) else v
-
-
-def vec(values):
-    return [num(v) for v in values]
-
-
-def dumps(value, indent=0, width=150):
-    """Pretty JSON that keeps short objects and lists on one line and fills lists of numbers."""
-    flat = json.dumps(value, separators=(", ", ": "))
-    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, list) and all(isinstance(v, (int, float)) for v in value):
-        lines, line = [], ""
-        for v in value:
-            item = json.dumps(v)
-            if line and len(pad) + len(line) + len(item) + 2 > width:
-                lines.append(line.rstrip())
-                line = ""
-            line += item + ", "
-        lines.append(line[:-2])
-        return "[\n" + ",\n".join(pad + l.rstrip(",") for l in lines) + "\n" + " " * indent + "]"
-    if isinstance(value, dict):
-        items = [f"{pad}{json.dumps(k)}: {dumps(v, indent + 2, width)}" for k, v in value.items()]
-        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + dumps(v, indent + 2, width) for v in value]
-    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-
 
 # ------------------------------------------------------------------------------- track pieces
 
@@ -1407,17 +1373,7 @@ def main():
     except ValueError as e:
         print(f"design error: {e}", file=sys.stderr)
         return 2
-    stale = []
-    for rel, data in files.items():
-        path = ASSETS / rel
-        text = dumps(data) + "\n"
-        if args.check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(rel)
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            if not path.exists() or path.read_text() != text:
-                path.write_text(text)
+    stale = write_or_check(ASSETS, files, args.check)
     if args.summary:
         print(summary(stages, levels))
     if args.jumps:

@@ -1,5 +1,6 @@
 #include "ads/start_imagecontroller.h"
 
+#include "core/outward_links.h"
 #include "core/progress.h"
 #include "core/store_keys.h"
 #include "platform/assets/registry.h"
@@ -66,15 +67,7 @@ void StartImagecontroller::companyimagefadein() {
 }
 
 void StartImagecontroller::On_PrivacyButton() {
-    // The link is a setting; the device opens only http and https, never through a shell.
-    engine::Engine& e = engine::Engine::Current();
-    const std::string url = e.settings().Get<std::string>("/links/privacyPolicy", "");
-    if (url.empty()) {
-        e.log().Error("No link is set for privacyPolicy");
-        return;
-    }
-    if (!e.device().OpenURL(url))
-        e.log().Error("The link for privacyPolicy cannot be opened: " + url);
+    OpenOutwardLink("privacyPolicy");
 }
 
 void StartImagecontroller::yesButtonClose() {

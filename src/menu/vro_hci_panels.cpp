@@ -5,6 +5,7 @@
 #include "ads/admob_ads_manager.h"
 #include "core/analytics_events.h"
 #include "core/kx_ad_ids.h"
+#include "core/outward_links.h"
 #include "core/progress.h"
 #include "core/scene_names.h"
 #include "core/store_keys.h"
@@ -23,18 +24,6 @@ constexpr MenuGateWaits kPlayGate{3.5f, 0.7f, 0.7f, 5.0f, 0.7f, 1};
 void SetPickerEnabled(const VRO_HCI::Object& cam, bool enabled) {
     if (engine::GameObject* o = cam.get())
         if (auto* picker = o->GetComponent<ColorPicker>()) picker->SetEnabled(enabled);
-}
-
-// Outward links are settings; the device opens only http and https, never through a shell.
-void OpenLink(const char* setting) {
-    engine::Engine& e = engine::Engine::Current();
-    const std::string url = e.settings().Get<std::string>(std::string("/links/") + setting, "");
-    if (url.empty()) {
-        e.log().Error(std::string("No link is set for ") + setting);
-        return;
-    }
-    if (!e.device().OpenURL(url))
-        e.log().Error("The link for " + std::string(setting) + " cannot be opened: " + url);
 }
 
 }  // namespace
@@ -233,15 +222,15 @@ void VRO_HCI::CloseRateUsPanel() {
 }
 
 void VRO_HCI::Rateuslink() {
-    OpenLink("rateUs");
+    OpenOutwardLink("rateUs");
 }
 
 void VRO_HCI::moreApps() {
-    OpenLink("moreApps");
+    OpenOutwardLink("moreApps");
 }
 
 void VRO_HCI::PrivacyPolicy() {
-    OpenLink("privacyPolicy");
+    OpenOutwardLink("privacyPolicy");
 }
 
 void VRO_HCI::mypaly() {
