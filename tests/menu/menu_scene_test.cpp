@@ -10,8 +10,10 @@
 #include "helpers/temp_dir.h"
 #include "menu/slider_menu.h"
 #include "menu/vro_hci.h"
+#include "platform/graphics/mesh_components.h"
 #include "platform/host/game_host.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui/rect_transform.h"
 
 namespace {
 
@@ -229,6 +231,81 @@ TEST_F(MenuSceneTest, OutOfRangeStoredValuesIndexNothing) {
     for (const auto& star : menu.stars) EXPECT_FALSE(star->activeSelf());
     menu.starsfun(2);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(menu.stars[i]->activeSelf(), i <= 2) << i;
+}
+
+TEST_F(MenuSceneTest, AProfileIsStoredOnlyWhole) {
+    VRO_HCI& menu = OpenMenu();
+    menu.EdituserProfile();
+    menu.name->SetText("Ada");
+    menu.SaveProfile();
+    EXPECT_FALSE(store().HasKey(keys::name));
+    EXPECT_TRUE(menu.warnigprofile->activeSelf());
+    menu.age->SetText("12");
+    menu.SaveProfile();
+    EXPECT_EQ(store().GetString(keys::name), "Ada");
+    EXPECT_EQ(store().GetString(keys::age), "12");
+    EXPECT_EQ(menu.UserName->text, "Ada");
+    EXPECT_FALSE(menu.UserPanel->activeSelf());
+    EXPECT_TRUE(menu.MainPanel->activeSelf());
+    // The fields keep their limits whatever is typed.
+    menu.name->SetText("A name far longer than any field should hold");
+    EXPECT_LE(menu.name->text().size(), static_cast<size_t>(menu.name->characterLimit()));
+    menu.age->SetText("1x2345");
+    EXPECT_EQ(menu.age->text(), "123");
+}
+
+TEST_F(MenuSceneTest, TheCarListLaysItselfOutAndItsSlidesShowTheirCar) {
+    store().SetInt(keys::compare, 19);  // every centred slide may be pressed
+    OpenMenu();
+    Run(0.6);
+    VRO_HCI::inst->Play();
+    engine::GameObject& list = Find("Canvas/CarListPanel");
+    list.SetActive(true);
+    auto* carousel =
+        Find("Canvas/CarListPanel/CarSelectionScrollScript").GetComponent<SliderMenu>();
+    ASSERT_NE(carousel, nullptr);
+    EXPECT_FLOAT_EQ(carousel->Element_Width, 260.0f);
+    EXPECT_NEAR(carousel->ScrollSteps, 1.0f / 11.0f, 1e-6);
+    EXPECT_TRUE(e().log().Contains(engine::LogLevel::Debug, "Is not Level"));
+    auto* third = carousel->LevelThumbnails[2]->GetComponent<engine::RectTransform>();
+    EXPECT_FLOAT_EQ(third->anchoredPosition.x, 7.0f * 170.0f);
+    auto* content = carousel->ScrollContent->GetComponent<engine::RectTransform>();
+    EXPECT_FLOAT_EQ(content->sizeDelta.x, 340.0f * 14.0f);
+    // Two steps on, the centred slide is car 2's; pressing it shows car 2.
+    carousel->NextButton();
+    carousel->NextButton();
+    Run(1.5);
+    engine::Button* slide = carousel->LevelThumbnails[2]->GetComponent<engine::Button>();
+    ASSERT_TRUE(slide->IsInteractable());
+    slide->Click();
+    EXPECT_EQ(VRO_MainMenu::inst->currentVehicleNumber, 2);
+    EXPECT_TRUE(VRO_MainMenu::inst->vehicleSetting[2].vehicle->activeSelf());
+    EXPECT_FALSE(list.activeSelf());
+}
+
+TEST_F(MenuSceneTest, TheGarageCameraCirclesTheCarAndFollowsADrag) {
+    OpenMenu();
+    VRO_MainMenu& garage = *VRO_MainMenu::inst;
+    VRO_HCI::inst->Play();  // the car panel turns the idle orbit round: -7
+    Run(0.1);
+    EXPECT_FLOAT_EQ(garage.cameraRotateSpeed, -7.0f);
+    Run(1.0);
+    EXPECT_NEAR(garage.x, -7.0f * 0.02f, 1e-3);
+    const engine::Vec3 root = garage.vehicleRoot->transform().position();
+    const engine::Vec3 before = garage.transform().position();
+    Run(1.0);
+    const engine::Vec3 after = garage.transform().position();
+    EXPECT_NEAR(glm::length(before - root), glm::length(after - root), 1e-3);  // a circle
+    EXPECT_GT(glm::length(after - before), 0.1f);
+    // A drag to the right turns the camera by the pointer and zooms in.
+    e().input().SetPointer({600.0f, 300.0f}, true);
+    for (int i = 0; i < 30; ++i) {
+        e().input().SetPointer({600.0f + 20.0f * float(i), 300.0f}, true);
+        e().Frame(1.0 / 60);
+    }
+    EXPECT_LT(garage.x, -1.0f);  // +2 of "Mouse X" times the speed of -7, eased in
+    EXPECT_LT(garage.gameObject().GetComponent<engine::Camera>()->fieldOfView, 60.0f);
+    e().input().SetPointer({1200.0f, 300.0f}, false);
 }
 
 TEST_F(MenuSceneTest, TheScrollTableCoversEveryCompareValueAndNothingElse) {
