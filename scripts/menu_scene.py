@@ -276,7 +276,7 @@ def level_panel():
         btn("Next", ">", [bind("SliderMenu", "NextButton", None, LP + "LevelScroll")],
             600, 20, 70, 140, GREY, size=48),
         stars,
-    ], active=True, color=(0.03, 0.06, 0.12, 0.92), extra=[{"type": "Levelpanels"}])
+    ], color=(0.03, 0.06, 0.12, 0.92), extra=[{"type": "Levelpanels"}])
 
 
 # ---------------------------------------------------------------- dialogs
