@@ -33,8 +33,10 @@ gameplay_canvas = canvas([
         button("HomeButton","HOME","OnHome",x=-300,y=-220,report="Success_Home"),
         button("RestartButton","RESTART","OnCompleteRestart",x=0,y=-220,report="Success_Restart"),
         button("NextButton","NEXT","OnNext",x=300,y=-220,report="Success_Next"),
-        text("levelReward","0",0,100,300,60,40),
-        text("NewReward","0",0,40,300,60,40),
+        # Wide enough for the longest line the rewards write ("New Reward: 2997"). The tripled
+        # total shows only once the double-reward offer was taken.
+        text("levelReward","0",0,100,500,60,40),
+        text("NewReward","0",0,40,500,60,40,active=False),
         button("RewardButton","3X REWARD","watchVideo",x=0,y=-60,w=300,h=70,color=(0.2,0.7,0.2,1)),
         text("internetprob","No internet connection",0,-140,600,50,28,active=False),
         image("loadCircle",0,-60,80,80,active=False),

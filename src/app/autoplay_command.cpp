@@ -9,7 +9,9 @@
 
 #include "gameplay/autoplay_session.h"
 #include "platform/automation/headless_run.h"
+#include "platform/automation/trace_writer.h"
 #include "platform/host/game_host.h"
+#include "platform/host/stop_signals.h"
 
 namespace {
 
@@ -44,13 +46,25 @@ int RunAutoplayCommand(const AutoplayCommand& command, std::ostream& out, std::o
             scratch = std::make_unique<ScratchFolder>();
             dataDir = scratch->path();
         }
-        engine::GameHost host({dataDir, {}, command.seed, {}});
-        host.engine().log().AddSink([&err, &errMutex](const engine::LogLine& line) {
+        engine::GameHost host({dataDir, {}, command.seed, command.date});
+        const auto writeError = [&err, &errMutex](const engine::LogLine& line) {
             if (line.level != engine::LogLevel::Error) return;
             std::lock_guard lock(errMutex);
             err << "[error] " << line.text << "\n";
-        });
+        };
+        // What went wrong while the host was made, a damaged store moved aside among them.
+        for (const engine::LogLine& line : host.engine().log().Lines()) writeError(line);
+        host.engine().log().AddSink(writeError);
+        if (command.trace) {
+            std::string error;
+            if (!engine::AttachTraceFile(host.engine(), *command.trace, error)) {
+                std::lock_guard lock(errMutex);
+                err << "stuntdrive: " << error << "\n";
+                return engine::kRunUsage;
+            }
+        }
         if (!host.Start()) {
+            std::lock_guard lock(errMutex);
             err << "stuntdrive: the game's first scene could not be loaded\n";
             return engine::kRunFailed;
         }
@@ -58,6 +72,11 @@ int RunAutoplayCommand(const AutoplayCommand& command, std::ostream& out, std::o
         options.level = command.level;
         options.car = command.car;
         const AutoplayResult result = RunAutoplay(host, options);
+        if (engine::StopSignals::Received()) {
+            std::lock_guard lock(errMutex);
+            err << "stuntdrive: stopped by " << engine::StopSignals::Name() << "\n";
+            return engine::StopSignals::ExitStatus();
+        }
         out << FormatAutoplayResult(result) << "\n";
         out.flush();
         if (!result.problem.empty()) {

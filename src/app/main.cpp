@@ -15,13 +15,16 @@
 #include "gameplay/level_kinds.h"
 #include "platform/automation/headless_run.h"
 #include "platform/automation/script_parser.h"
+#include "platform/engine/random.h"
 #include "platform/host/game_host.h"
+#include "platform/host/stop_signals.h"
 
 namespace {
 
 std::string Footer() {
     return "Without --script the game runs from its first scene until it quits, or for --seconds\n"
-           "of simulated real time. Exit status: 0 passed, 1 an expectation failed, 2 bad input.\n"
+           "of simulated real time. Exit status: 0 passed, 1 an expectation failed, 2 bad input,\n"
+           "128 + N stopped by signal N (Ctrl-C, SIGTERM).\n"
            "With --autoplay: one line \"level N car C completed|failed time T hits H falls F\",\n"
            "exit status 0 completed, 1 failed.\n"
            "Without --headless the game opens a window: arrows or WASD drive, space is the\n"
@@ -41,15 +44,24 @@ int main(int argc, char** argv) {
 
     app.add_flag("--headless", headless,
                  "run without a window, at a fixed frame time of 1/60 s of real time");
-    app.add_option("--data-dir", dataDir,
-                   "folder for the progress store and analytics (default: " +
-                       engine::GameHost::DefaultDataDir().string() + ")")
-        ->type_name("DIR");
-    app.add_option("--script", script, "run a scenario script and exit with its result")
-        ->type_name("FILE");
-    app.add_option("--trace", trace, "write what happens as JSON lines to FILE")->type_name("FILE");
-    app.add_option("--seed", seed, "seed of the game's random source")->type_name("N");
-    app.add_option("--date", date, "the device's local date")->type_name("YYYY-MM-DD");
+    CLI::Option* dataDirOption =
+        app.add_option("--data-dir", dataDir,
+                       "folder for the progress store and analytics (default: " +
+                           engine::GameHost::DefaultDataDir().string() + ")")
+            ->type_name("DIR");
+    CLI::Option* scriptOption =
+        app.add_option("--script", script, "run a scenario script and exit with its result")
+            ->type_name("FILE");
+    CLI::Option* traceOption =
+        app.add_option("--trace", trace,
+                       "write what happens as JSON lines to FILE (the first says the seed)")
+            ->type_name("FILE");
+    CLI::Option* seedOption =
+        app.add_option("--seed", seed,
+                       "seed of the game's random source (default: a fresh one every launch)")
+            ->type_name("N");
+    CLI::Option* dateOption =
+        app.add_option("--date", date, "the device's local date")->type_name("YYYY-MM-DD");
     bool autoplay = false;
     int level = 0, car = 0;
     app.add_flag("--autoplay", autoplay,
@@ -67,9 +79,10 @@ int main(int argc, char** argv) {
             ->type_name("S");
     std::string screenshot;
     double screenshotAt = 0.0;
-    app.add_option("--screenshot", screenshot,
-                   "write a PNG of the game to FILE (headless: then stop, unless --seconds)")
-        ->type_name("FILE");
+    CLI::Option* screenshotOption =
+        app.add_option("--screenshot", screenshot,
+                       "write a PNG of the game to FILE (headless: then stop, unless --seconds)")
+            ->type_name("FILE");
     CLI::Option* screenshotAtOption =
         app.add_option("--screenshot-at", screenshotAt,
                        "take the --screenshot after S seconds of real time (default 0)")
@@ -86,6 +99,21 @@ int main(int argc, char** argv) {
         return engine::kRunUsage;
     }
 
+    // An empty name would quietly mean "none" or "the default", which is never what was meant.
+    for (const CLI::Option* option :
+         {dataDirOption, scriptOption, traceOption, dateOption, screenshotOption}) {
+        if (option->count() > 0 && option->as<std::string>().empty()) {
+            std::cerr << "stuntdrive: " << option->get_name() << " needs a "
+                      << option->get_type_name() << ", not an empty one\n";
+            return engine::kRunUsage;
+        }
+    }
+    if (*secondsOption &&
+        (!(seconds >= 0) || !std::isfinite(seconds) || seconds > engine::kLongestScriptSeconds)) {
+        std::cerr << "stuntdrive: --seconds " << seconds << " must be from 0 to "
+                  << engine::kLongestScriptSeconds << " (a day)\n";
+        return engine::kRunUsage;
+    }
     if (*levelOption && !IsPlayableLevel(level)) {
         std::cerr << "stuntdrive: --level must be from 0 to 19\n";
         return engine::kRunUsage;
@@ -98,6 +126,29 @@ int main(int argc, char** argv) {
         std::cerr << "stuntdrive: --car goes with --level\n";
         return engine::kRunUsage;
     }
+    std::optional<engine::LocalDate> localDate;
+    if (!date.empty()) {
+        localDate = engine::LocalDate::Parse(date);
+        if (!localDate) {
+            std::cerr << "stuntdrive: --date " << date
+                      << " is not a date: expected YYYY-MM-DD, a real day\n";
+            return engine::kRunUsage;
+        }
+    }
+    if (*screenshotAtOption && (!(screenshotAt >= 0) || !std::isfinite(screenshotAt))) {
+        std::cerr << "stuntdrive: --screenshot-at " << screenshotAt << " must be 0 or more\n";
+        return engine::kRunUsage;
+    }
+    if (*screenshotAtOption && screenshot.empty()) {
+        std::cerr << "stuntdrive: --screenshot-at goes with --screenshot\n";
+        return engine::kRunUsage;
+    }
+    // Every launch plays differently unless told otherwise; the trace keeps the seed for replays.
+    const std::uint32_t runSeed =
+        engine::ChooseSeed(*seedOption ? std::optional<std::uint32_t>(seed) : std::nullopt);
+    // Before anything starts SDL, so that Ctrl-C and `timeout` stop every kind of run.
+    engine::StopSignals::Catch();
+
     if (autoplay) {
         if (!*levelOption) {
             std::cerr << "stuntdrive: --autoplay needs --level from 0 to 19\n";
@@ -107,25 +158,23 @@ int main(int argc, char** argv) {
             std::cerr << "stuntdrive: --autoplay takes neither --script nor --seconds\n";
             return engine::kRunUsage;
         }
+        if (!screenshot.empty()) {
+            std::cerr << "stuntdrive: --autoplay takes no --screenshot (a script can drive and "
+                         "take pictures)\n";
+            return engine::kRunUsage;
+        }
         AutoplayCommand command;
         command.level = level;
         if (*carOption) command.car = car;
         command.dataDir = dataDir;
-        command.seed = seed;
+        command.seed = runSeed;
+        command.date = localDate;
+        if (!trace.empty()) command.trace = trace;
         return RunAutoplayCommand(command, std::cout, std::cerr);
     }
     if (*levelOption && headless) {
         std::cerr << "stuntdrive: headless, --level goes with --autoplay (or store level_number "
                      "in a script)\n";
-        return engine::kRunUsage;
-    }
-
-    if (*screenshotAtOption && (!(screenshotAt >= 0) || !std::isfinite(screenshotAt))) {
-        std::cerr << "stuntdrive: --screenshot-at " << screenshotAt << " must be 0 or more\n";
-        return engine::kRunUsage;
-    }
-    if (*screenshotAtOption && screenshot.empty()) {
-        std::cerr << "stuntdrive: --screenshot-at goes with --screenshot\n";
         return engine::kRunUsage;
     }
 
@@ -136,20 +185,9 @@ int main(int argc, char** argv) {
     options.attachFrontend = AttachOffscreenFrontend;
     if (!script.empty()) options.script = script;
     if (!trace.empty()) options.trace = trace;
-    options.seed = seed;
-    if (!date.empty()) {
-        options.date = engine::LocalDate::Parse(date);
-        if (!options.date) {
-            std::cerr << "stuntdrive: --date " << date
-                      << " is not a date: expected YYYY-MM-DD, a real day\n";
-            return engine::kRunUsage;
-        }
-    }
+    options.seed = runSeed;
+    options.date = localDate;
     if (*secondsOption) {
-        if (!(seconds >= 0) || !std::isfinite(seconds)) {
-            std::cerr << "stuntdrive: --seconds " << seconds << " must be 0 or more\n";
-            return engine::kRunUsage;
-        }
         if (options.script) std::cerr << "stuntdrive: --seconds is ignored with --script\n";
         options.seconds = seconds;
     }

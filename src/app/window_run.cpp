@@ -16,6 +16,7 @@
 #include "platform/audio/sound_service.h"
 #include "platform/automation/trace_writer.h"
 #include "platform/host/game_host.h"
+#include "platform/host/stop_signals.h"
 #include "platform/render/window_frontend.h"
 
 namespace {
@@ -35,11 +36,14 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
     std::mutex errMutex;  // SDK stand-ins log from their own threads
     try {
         engine::GameHost host({options.dataDir, {}, options.seed, options.date});
-        host.engine().log().AddSink([&err, &errMutex](const engine::LogLine& line) {
+        const auto writeLine = [&err, &errMutex](const engine::LogLine& line) {
             if (line.level == engine::LogLevel::Debug) return;
             std::lock_guard lock(errMutex);
             err << "[" << engine::ToString(line.level) << "] " << line.text << "\n";
-        });
+        };
+        // What the store said while it opened comes first, even when the window cannot open.
+        for (const engine::LogLine& line : host.engine().log().Lines()) writeLine(line);
+        host.engine().log().AddSink(writeLine);
         if (options.trace) {
             std::string error;
             if (!engine::AttachTraceFile(host.engine(), *options.trace, error)) {
@@ -61,6 +65,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
         auto& sound = host.engine().AddService<engine::SoundService>(host.engine());
         sound.AttachOutput(engine::SdlAudioDevice::Open(sound.mixer(), host.engine().log()));
         if (!host.Start()) {
+            std::lock_guard lock(errMutex);
             err << "stuntdrive: the game's first scene could not be loaded\n";
             return 1;
         }
@@ -87,6 +92,11 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
                 pictureTaken = true;
             }
             if (options.seconds && realtime >= *options.seconds) break;
+        }
+        if (engine::StopSignals::Received()) {
+            std::lock_guard lock(errMutex);
+            err << "stuntdrive: stopped by " << engine::StopSignals::Name() << "\n";
+            return engine::StopSignals::ExitStatus();
         }
         return 0;
     } catch (const std::exception& e) {

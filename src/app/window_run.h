@@ -24,7 +24,9 @@ struct WindowRunOptions {
 };
 
 // The game in a window at the display's pace until the player closes it or the game quits.
-// Returns 0, or 1 when the window cannot be opened or a screenshot cannot be written.
+// Returns 0, or 1 when the window cannot be opened or a screenshot cannot be written. Ctrl-C
+// and SIGTERM end it as closing the window does (the progress store closes as on any quit),
+// returning 128 plus the signal's number.
 int RunWindow(const WindowRunOptions& options, std::ostream& err);
 
 // What a headless run needs to take pictures: a hidden window drawing only when asked.

@@ -1,13 +1,14 @@
 // Resuming, failing, completing, restarting and the coins picked up on the track.
-#include <algorithm>
 #include <string>
 
 #include "ads/admob_ads_manager.h"
 #include "core/analytics_events.h"
+#include "core/coins.h"
 #include "core/kx_ad_ids.h"
 #include "core/progress.h"
 #include "core/scene_names.h"
 #include "core/store_keys.h"
+#include "gameplay/level_steps.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/vro_play_ui.h"
 #include "platform/audio/audio_listener.h"
@@ -50,8 +51,7 @@ void VRO_PlayUI::OnRestart() {
 void VRO_PlayUI::OnCompleteRestart() {
     // Steps back over the advance of the completion just made; never below the first level,
     // so a store that was never advanced cannot be sent to a level that does not exist.
-    const int level = Progress().GetInt(keys::level_number);
-    Progress().SetInt(keys::level_number, std::max(0, level - 1));
+    Progress().SetInt(keys::level_number, PreviousLevel(Progress().GetInt(keys::level_number)));
     engine::SceneManager::LoadScene(scenes::kGamePlay);
 }
 
@@ -63,7 +63,7 @@ void VRO_PlayUI::OnNext() {
 }
 
 void VRO_PlayUI::AddCoin(int Coin) {
-    Progress().SetInt(keys::cash, Progress().GetInt(keys::cash) + Coin);
+    Progress().SetInt(keys::cash, AddCoins(Progress().GetInt(keys::cash), Coin));
     if (engine::Text* text = Cashin.get())
         text->text = std::to_string(Progress().GetInt(keys::cash));
 }
@@ -114,13 +114,14 @@ engine::Sequence VRO_PlayUI::completefun() {
         const int unlocked = Progress().GetInt(keys::compare);
         engine::Engine::Current().log().Debug("Level num: " + std::to_string(level) +
                                               " \n  Unlock Lecels : " + std::to_string(unlocked));
-        Progress().SetInt(keys::level_number, level + 1);
-        if (unlocked < level + 1) Progress().SetInt(keys::compare, level + 1);
+        const int next = NextLevel(level);
+        Progress().SetInt(keys::level_number, next);
+        if (unlocked < next) Progress().SetInt(keys::compare, next);
     }
     LogLevelEvent(analytics::kSuccessLevel);
     engine::Time::SetTimeScale(1.0f);
     Show(AdsLoadingPanel, true);
-    Progress().SetInt(keys::cash, Progress().GetInt(keys::cash) + CASHNUM);
+    Progress().SetInt(keys::cash, AddCoins(Progress().GetInt(keys::cash), CASHNUM));
     const int environments = Progress().GetInt(keys::CheckEnv);
     engine::AudioListener::SetVolume(0.0f);
     co_await AdBreak(engine::Clock::Scaled, kScaledAdBreak);

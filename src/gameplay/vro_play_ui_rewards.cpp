@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/admob_ads_manager.h"
+#include "core/coins.h"
 #include "core/progress.h"
 #include "core/store_keys.h"
 #include "gameplay/scene_objects.h"
@@ -15,6 +16,12 @@
 namespace {
 VRO_PlayUI::Object ObjectOf(const engine::Ref<engine::Text>& text) {
     return text ? VRO_PlayUI::Object(&text->gameObject()) : VRO_PlayUI::Object{};
+}
+
+// The bonus for the doubled reward: twice the reward, on top of the reward already paid.
+void PayDoubleReward(int reward) {
+    Progress().SetInt(keys::cash,
+                      AddCoins(AddCoins(Progress().GetInt(keys::cash), reward), reward));
 }
 }  // namespace
 
@@ -53,7 +60,7 @@ engine::Sequence VRO_PlayUI::videoReward() {
     } else {
         // No video came: one interstitial attempt, and the reward all the same.
         if (AdmobAdsManager* ads = AdManager()) ads->ShowInterstitial();
-        Progress().SetInt(keys::cash, Progress().GetInt(keys::cash) + 2 * CASHNUM);
+        PayDoubleReward(CASHNUM);
         co_await engine::WaitRealtime(2.0);
         if (AdmobAdsManager* ads = AdManager()) ads->LoadInterstitial();
         AdmobAdsManager::InterstitialShowd = false;
@@ -68,7 +75,7 @@ void VRO_PlayUI::GiveCoins() {
     Show(loadCircle, false);
     Show(ObjectOf(levelReward), false);
     Show(ObjectOf(NewReward), true);
-    Progress().SetInt(keys::cash, Progress().GetInt(keys::cash) + 2 * CASHNUM);
+    PayDoubleReward(CASHNUM);
 }
 
 void VRO_PlayUI::ReviveCarVideoFun() {

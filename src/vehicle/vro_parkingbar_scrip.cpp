@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "core/coins.h"
 #include "core/progress.h"
 #include "core/store_keys.h"
+#include "gameplay/level_steps.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/vro_play_ui.h"
 #include "platform/assets/registry.h"
@@ -26,7 +28,7 @@ int LevelBonus(int level) {
 }
 
 void AddCashIn(int amount) {
-    Progress().SetInt(keys::cashin, Progress().GetInt(keys::cashin) + amount);
+    Progress().SetInt(keys::cashin, AddCoins(Progress().GetInt(keys::cashin), amount));
 }
 
 }  // namespace
@@ -99,17 +101,17 @@ void VRO_ParkingbarScrip::EndStage(Stage stage) {
             tslider = false;
             sslider = true;
             AddCashIn(dumpingvalue);
-            cashnmber += dumpingvalue;
+            cashnmber = AddCoins(cashnmber, dumpingvalue);
             break;
         case Stage::Stunts:
             sslider = false;
             bslider = true;
             AddCashIn(dumpingvalue);
-            cashnmber += dumpingvalue;
+            cashnmber = AddCoins(cashnmber, dumpingvalue);
             break;
         case Stage::Bonus:
             bslider = false;
-            cashnmber += dumpingvalue;
+            cashnmber = AddCoins(cashnmber, dumpingvalue);
             if (engine::Text* text = cashEarned.get()) text->text = " " + std::to_string(cashnmber);
             AddCashIn(dumpingvalue);
             StartSequence(completed());
@@ -122,7 +124,7 @@ engine::Sequence VRO_ParkingbarScrip::completed() {
     Show(PointsPanel, false);
     Show(CompletePanel, true);
     if (unlockL) {
-        const int next = Progress().GetInt(keys::level_number) + 1;
+        const int next = NextLevel(Progress().GetInt(keys::level_number));
         Progress().SetInt(keys::level_number, next);
         if (Progress().GetInt(keys::compare) < next) Progress().SetInt(keys::compare, next);
     }

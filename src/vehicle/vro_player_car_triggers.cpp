@@ -95,7 +95,7 @@ void VRO_player_Car::OnTriggerEnter(engine::Collider& other) {
         engine::Time::SetTimeScale(1.0f);
     }
     if (tag == "finish") engine::VehicleController::finishRequest = true;
-    if (tag == "finish2" && vehicle) vehicle->speed = 5.0f;
+    if (tag == "finish2" && vehicle) vehicle->SetSpeed(5.0f);  // rolls slowly into the bay
     if (tag == "pos") {
         if (engine::GameObject* reference = position.get())
             transform().SetRotation(reference->transform().rotation());
@@ -140,8 +140,9 @@ engine::Sequence VRO_player_Car::Revivewait() {
     engine::AudioListener::SetVolume(0.0f);
     engine::Time::SetTimeScale(0.001f);
     if (engine::Rigidbody* body = m_Rigidbody.get()) body->SetKinematic(true);
+    // The chassis is kinematic by now and stays still: the car waits where it fell.
     if (auto* vehicle = gameObject().GetComponent<engine::VehicleController>())
-        vehicle->speed = 1.0f;
+        vehicle->SetSpeed(1.0f);
     // Real time: the game is all but frozen while the countdown runs.
     for (const char* digit : {"5", "4", "3", "2", "1", "0"}) {
         co_await engine::WaitRealtime(1.0);

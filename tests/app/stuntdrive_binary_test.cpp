@@ -1,15 +1,20 @@
 // The game binary as outside tools run it: exit status, standard output and standard error.
 // It runs on a small set of scenes of its own, so the game's real scenes can change freely.
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/automation/automation_test_support.h"
@@ -56,6 +61,47 @@ class StuntdriveBinary : public ::testing::Test {
         r.err = ReadFile(err);
         return r;
     }
+    // Starts the binary as Run() does, without waiting for it. `exec` keeps the shell out of
+    // the way, so that signals sent to the returned process reach the game itself.
+    pid_t Start(const std::string& args) {
+        const std::string command =
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+            "STUNTDRIVE_ASSETS='" +
+            assets.path().string() + "' exec '" + STUNTDRIVE_BINARY + "' " + args + " >'" +
+            (work / "stdout.txt").string() + "' 2>'" + (work / "stderr.txt").string() +
+            "' </dev/null";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+    // The exit status of `pid` once it ends, or -1 when it has not ended within `seconds` (it
+    // is then killed). A signal's death counts as 128 plus the signal, as a shell says it.
+    static int WaitFor(pid_t pid, double seconds) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Waits (for real: the game runs in another process) until `file` holds `text`.
+    static bool WaitForText(const std::filesystem::path& file, const std::string& text) {
+        for (int i = 0; i < 1500; ++i) {
+            if (ReadFile(file).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     // Runs a script written here, with a fresh data folder unless one is given.
     Result RunScript(const std::string& script, const std::string& extra = "") {
         const auto file = work.Write("script.txt", script);
@@ -151,6 +197,16 @@ TEST_F(StuntdriveBinary, BadCommandLinesExitTwoWithAReason) {
         {"--headless --data-dir '" + data.path().string() + "' --seconds 0 --trace '" +
              (work / "no" / "trace.jsonl").string() + "'",
          "cannot create the trace file"},
+        {"--headless --autoplay --level 0 --trace '" + (work / "no" / "trace.jsonl").string() + "'",
+         "cannot create the trace file"},
+        // An empty name once meant the player's own folder, or no script at all.
+        {"--headless --data-dir '' --seconds 0", "--data-dir needs a DIR, not an empty one"},
+        {"--headless --script ''", "--script needs a FILE, not an empty one"},
+        {"--headless --seconds 0 --trace ''", "--trace needs a FILE"},
+        {"--headless --autoplay --level 0 --screenshot '" + (work / "a.png").string() + "'",
+         "--autoplay takes no --screenshot"},
+        {"--headless --seconds 1e300", "--seconds 1e+300 must be from 0 to 86400"},
+        {"--headless --seconds nan", "--seconds"},
     };
     for (const Case& c : cases) {
         const Result r = Run(c.args);
@@ -180,6 +236,8 @@ TEST_F(StuntdriveBinary, WithoutAScriptTheGameRunsForTheSecondsAsked) {
     EXPECT_EQ(r.out, "");
     std::istringstream lines(ReadFile(trace));
     std::string first;
+    ASSERT_TRUE(std::getline(lines, first));
+    EXPECT_EQ(nlohmann::json::parse(first)["kind"], "seed");
     ASSERT_TRUE(std::getline(lines, first));
     const auto line = nlohmann::json::parse(first);
     EXPECT_EQ(line["kind"], "scene");
@@ -223,14 +281,107 @@ TEST_F(StuntdriveBinary, TheTraceFollowsTheScript) {
     std::vector<std::string> kinds;
     for (const auto& e : events)
         if (e["kind"] != "log") kinds.push_back(e["kind"]);
-    EXPECT_EQ(kinds,
-              (std::vector<std::string>{"scene", "script", "script", "store", "script", "scene"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"seed", "scene", "script", "script", "store",
+                                               "script", "scene"}));
     const auto& store = *std::find_if(events.begin(), events.end(),
                                       [](const auto& e) { return e["kind"] == "store"; });
     EXPECT_EQ(store["frame"], 3);
     EXPECT_EQ(store["key"], "coins");
     EXPECT_EQ(events.back()["name"], "VRO_MainMenu");
     EXPECT_EQ(events.back()["frame"], 4);
+}
+
+TEST_F(StuntdriveBinary, LaunchesDrawFreshNumbersUnlessASeedIsGiven) {
+    // The finish bay draws its three targets when it starts.
+    assets.Write("scenes/start.json", R"({"objects": [
+        {"name": "Bay", "components": [{"type": "VRO_ParkingbarScrip"}]}]})");
+    const std::string draws =
+        "frames 1\nprint VRO_ParkingbarScrip.Timer\nprint VRO_ParkingbarScrip.stunter\n"
+        "print VRO_ParkingbarScrip.bonuser\n";
+    std::set<std::string> unseeded;
+    for (int i = 0; i < 3; ++i) {
+        const Result r = RunScript(draws);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        unseeded.insert(r.out);
+    }
+    EXPECT_GT(unseeded.size(), 1u) << "three launches drew the same numbers: " << *unseeded.begin();
+
+    const Result seeded = RunScript(draws, "--seed 7");
+    ASSERT_EQ(seeded.exit, 0) << seeded.err;
+    EXPECT_EQ(RunScript(draws, "--seed 7").out, seeded.out);
+
+    // The trace names the seed a run drew, and that seed plays the run again.
+    const auto trace = work / "trace.jsonl";
+    const Result traced = RunScript(draws, "--trace '" + trace.string() + "'");
+    ASSERT_EQ(traced.exit, 0) << traced.err;
+    std::istringstream lines(ReadFile(trace));
+    std::string first;
+    ASSERT_TRUE(std::getline(lines, first));
+    const auto line = nlohmann::json::parse(first);
+    ASSERT_EQ(line["kind"], "seed") << first;
+    const Result replay =
+        RunScript(draws, "--seed " + std::to_string(line["seed"].get<std::uint32_t>()));
+    EXPECT_EQ(replay.out, traced.out);
+}
+
+TEST_F(StuntdriveBinary, AutoplayHonoursTheTraceAndSaysWhatTheStoreDid) {
+    std::filesystem::create_directories(data / "damaged");
+    work.Write("garbage", "this is not a database, whatever its name says");
+    std::filesystem::copy_file(work / "garbage", data / "damaged" / "progress.db");
+    const auto trace = work / "autoplay.jsonl";
+    const Result r = Run("--headless --autoplay --level 0 --seed 3 --date 2024-03-01 --data-dir '" +
+                         (data / "damaged").string() + "' --trace '" + trace.string() + "'");
+    EXPECT_EQ(r.exit, 1) << r.err;  // these few scenes have no level to finish
+    EXPECT_NE(r.err.find("[error] progress store: " + (data / "damaged" / "progress.db").string()),
+              std::string::npos)
+        << r.err;
+    std::istringstream lines(ReadFile(trace));
+    std::string first;
+    ASSERT_TRUE(std::getline(lines, first));
+    EXPECT_EQ(nlohmann::json::parse(first),
+              (nlohmann::json{
+                  {"frame", 0}, {"time", 0.0}, {"realtime", 0.0}, {"kind", "seed"}, {"seed", 3}}));
+}
+
+TEST_F(StuntdriveBinary, CtrlCAndSigtermStopEveryRun) {
+    struct Case {
+        const char* name;
+        std::string args;
+        int signal;
+        int exit;
+        std::string message;
+    };
+    const auto trace = work / "trace.jsonl";
+    const auto picture = work / "shot.png";
+    // A script that would wait for most of a day, after SDL has started for its picture.
+    const auto drawing =
+        work.Write("drawing.txt", "screenshot \"" + picture.string() + "\"\nwait 80000\n");
+    const auto plain = work.Write("plain.txt", "frames 1\nwait 80000\n");
+    const std::string common =
+        "--data-dir '" + data.path().string() + "' --trace '" + trace.string() + "' ";
+    const std::vector<Case> cases = {
+        {"headless, drawing", "--headless --script '" + drawing.string() + "'", SIGTERM,
+         128 + SIGTERM, "found: the run was stopped by SIGTERM"},
+        {"headless, drawing nothing", "--headless --script '" + plain.string() + "'", SIGINT,
+         128 + SIGINT, "found: the run was stopped by SIGINT"},
+        {"headless, without a script", "--headless --seconds 80000", SIGTERM, 128 + SIGTERM,
+         "stuntdrive: stopped by SIGTERM"},
+        {"window", "--seconds 80000", SIGINT, 128 + SIGINT, "stuntdrive: stopped by SIGINT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(trace);
+        const pid_t pid = Start(common + c.args);
+        ASSERT_GT(pid, 0);
+        // The first scene is loaded (after SDL started, where the run draws): the run is on.
+        ASSERT_TRUE(WaitForText(trace, "\"kind\":\"scene\"")) << ReadFile(work / "stderr.txt");
+        ::kill(pid, c.signal);
+        EXPECT_EQ(WaitFor(pid, 10), c.exit) << ReadFile(work / "stderr.txt");
+        EXPECT_NE(ReadFile(work / "stderr.txt").find(c.message), std::string::npos)
+            << ReadFile(work / "stderr.txt");
+    }
+    // The store the stopped runs left behind opens as usual.
+    EXPECT_EQ(RunScript("store coins = 1\n").exit, 0);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "gameplay/level_kinds.h"
+#include "helpers/temp_dir.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/registry.h"
 #include "platform/driving/vehicle_controller.h"
@@ -91,23 +90,15 @@ float HorizontalDistanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
 
 class ContentFixture : public ::testing::Test {
   protected:
-    // The finish bay pays into the progress store, so the drives need one of their own.
-    ContentFixture() : dataDir_(DataDir()), engine_(Options(dataDir_)) {
+    // The finish bay pays into the progress store, so the drives need one of their own. The
+    // folder is made before the engine and removed after it has closed its store.
+    ContentFixture() : engine_(Options(dataDir_.path())) {
         physics_ = &engine_.AddService<engine::PhysicsWorld>(engine_);
         assets_ = &engine_.AddService<engine::AssetSystem>(
             engine_, std::make_unique<engine::FileAssetSource>(STUNTDRIVE_SOURCE_ASSETS));
         engine_.CreateEmptyScene("t");
     }
 
-    ~ContentFixture() override { std::filesystem::remove_all(dataDir_); }
-
-    static std::filesystem::path DataDir() {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("stuntdrive-content-" + std::to_string(getpid()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        return dir;
-    }
     static engine::Engine::Options Options(const std::filesystem::path& dir) {
         engine::Engine::Options o;
         o.dataDir = dir;
@@ -140,7 +131,7 @@ class ContentFixture : public ::testing::Test {
         return c && std::abs(d - (1.0f + kLineLift)) < 0.35f;
     }
 
-    std::filesystem::path dataDir_;
+    test_helpers::TempDir dataDir_;
     engine::Engine engine_;
     engine::PhysicsWorld* physics_ = nullptr;
     engine::AssetSystem* assets_ = nullptr;
@@ -152,7 +143,9 @@ void ExpectOnlyKnownPieces(GameObject& root) {
     for (GameObject* o : all) {
         EXPECT_TRUE(kKnownTags.count(o->tag())) << o->Path() << " has tag '" << o->tag() << "'";
         for (const auto& c : o->components()) {
-            const engine::TypeDescriptor* type = engine::TypeRegistry::Global().Find(typeid(*c));
+            const engine::Component& component = *c;
+            const engine::TypeDescriptor* type =
+                engine::TypeRegistry::Global().Find(typeid(component));
             ASSERT_NE(type, nullptr) << o->Path();
             EXPECT_TRUE(kAllowedComponents.count(type->name()))
                 << o->Path() << " carries " << type->name();

@@ -140,8 +140,9 @@ TEST_F(ShowroomAssets, StageAndCarsAreMeshesOnly) {
         EXPECT_TRUE(root->components().empty()) << "the garage parents and hides the root only";
         for (GameObject* o : objects) {
             for (const auto& c : o->components()) {
+                const engine::Component& component = *c;
                 const engine::TypeDescriptor* type =
-                    engine::TypeRegistry::Global().Find(typeid(*c));
+                    engine::TypeRegistry::Global().Find(typeid(component));
                 ASSERT_NE(type, nullptr) << o->Path();
                 EXPECT_TRUE(allowed.count(type->name()))
                     << o->Path() << " carries " << type->name();

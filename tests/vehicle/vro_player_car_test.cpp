@@ -78,8 +78,55 @@ TEST_F(PlayerCarTest, StuntAndBoostVolumesSetTimeScaleConstraintsAndEngine) {
     EXPECT_TRUE(engine::VehicleController::finishRequest);
     e().Frame(1.0 / 60);
     EXPECT_FALSE(engine::VehicleController::finishRequest);
+}
+
+TEST_F(PlayerCarTest, RotationResetVolumesSetTheCarStraightAlongTheLevel) {
+    ASSERT_TRUE(car_->position) << "every car carries its reference";
+    engine::Transform& t = car_->transform();
+    // Landed crooked: nose up, rolled, and turned off the level's heading. A reference that
+    // turned with the car would leave it so.
+    t.SetRotation(engine::QuatFromEuler({12.0f, 35.0f, -8.0f}));
+    e().Frame(1.0 / 60);
+    const engine::Vec3 where = t.position();
+    Enter("pos");
+    EXPECT_NEAR(glm::dot(t.forward(), engine::Vec3(0, 0, 1)), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::dot(t.rotation() * engine::kUp, engine::kUp), 1.0f, 1e-5f);
+    EXPECT_LT(glm::length(t.position() - where), 1e-4f) << "it stays where it is";
+    EXPECT_FALSE(e().log().Contains("Position is Not Pass"));
+
+    // The reference goes when the car goes.
+    const engine::Ref<engine::GameObject> reference = car_->position;
+    e().Destroy(*ui_->CurrentCar);
+    Run(2.0 / 60);
+    EXPECT_FALSE(reference) << "left behind in the scene";
+}
+
+TEST_F(PlayerCarTest, ACarWithoutItsReferenceOnlySaysSo) {
+    car_->position = {};
+    const engine::Vec3 forward = car_->transform().forward();
     Enter("pos");
     EXPECT_TRUE(e().log().Contains("Position is Not Pass"));
+    EXPECT_EQ(car_->transform().forward(), forward);
+}
+
+TEST_F(PlayerCarTest, TheVolumeBeforeTheBaySlowsARollingCarToWalkingPace) {
+    auto* vehicle = ui_->CurrentCar->GetComponent<engine::VehicleController>();
+    engine::Rigidbody& body = *car_->m_Rigidbody;
+    const engine::Vec3 forward = car_->transform().forward();
+    engine::GameObject& volume = e().activeScene()->CreateObject("SlowDown");
+    volume.SetTag("finish2");
+    volume.transform().SetPosition(car_->transform().position() + forward * 12.0f);
+    auto& box = volume.AddComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {20.0f, 8.0f, 2.0f};
+    body.SetVelocity(forward * (60.0f / 3.6f));
+    e().Frame(1.0 / 60);
+    EXPECT_NEAR(vehicle->speed(), 60.0f, 3.0f);
+    for (int i = 0; i < 60 && vehicle->speed() > 20.0f; ++i) e().Frame(1.0 / 60);
+    EXPECT_NEAR(vehicle->speed(), 5.0f, 1.5f);
+    EXPECT_GT(glm::dot(body.velocity(), forward), 0.0f) << "still rolling on, the way it went";
+    Run(0.25);
+    EXPECT_LT(vehicle->speed(), 8.0f) << "and it stays slow";
 }
 
 TEST_F(PlayerCarTest, AFallCountsDownInRealTimeThenFailsOnce) {

@@ -1,5 +1,6 @@
 #include "platform/assets/data_scene_source.h"
 
+#include "platform/assets/json_text.h"
 #include "platform/assets/prefab_builder.h"
 #include "platform/assets/registry.h"
 
@@ -39,7 +40,7 @@ std::vector<SceneEntry> ReadBuildScenes(AssetSource& source) {
     const std::string file = "scenes/build.json";
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(source.ReadText(file));
+        j = ParseJsonText(source.ReadText(file));
     } catch (const std::exception& e) {
         throw DataError(file + ": " + e.what());
     }

@@ -53,6 +53,7 @@ struct PrefabData {
     std::vector<ObjectData> roots;
     std::vector<ScopeData> scopes;  // scope 0 is the file itself
     size_t objectCount = 0;
+    int levels = 0;      // how deep the objects nest: 1 for objects without children
     std::string skybox;  // scenes only: the sky material
 };
 

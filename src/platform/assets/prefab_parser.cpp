@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/assets/json_number.h"
+#include "platform/assets/json_text.h"
 #include "platform/assets/registry.h"
 
 namespace engine {
@@ -22,9 +24,10 @@ std::string Where(const std::string& file, const std::string& objectPath) {
 Vec3 ReadVec3(const nlohmann::json& v, const std::string& file, const std::string& objectPath,
               const char* key) {
     if (!v.is_array() || v.size() != 3 ||
-        !std::all_of(v.begin(), v.end(), [](auto& n) { return n.is_number(); }))
-        Fail(file, objectPath, std::string("field '") + key + "': expected [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        !std::all_of(v.begin(), v.end(), [](auto& n) { return JsonReal<float>(n).has_value(); }))
+        Fail(file, objectPath,
+             std::string("field '") + key + "': expected [x, y, z] of " + RealRangeText<float>());
+    return {*JsonReal<float>(v[0]), *JsonReal<float>(v[1]), *JsonReal<float>(v[2])};
 }
 
 void ReadCommon(const nlohmann::json& j, ObjectData& o, const std::string& file,
@@ -57,7 +60,8 @@ void ReadFields(const nlohmann::json& j, ComponentData& c, int scope, const std:
         if (it.key() == "type") continue;
         if (it.key() == "enabled") {
             if (!it->is_boolean())
-                Fail(file, objectPath, "field 'enabled' of " + c.typeName + ": expected true or false");
+                Fail(file, objectPath,
+                     "field 'enabled' of " + c.typeName + ": expected true or false");
             c.enabled = it->get<bool>();
             continue;
         }
@@ -103,8 +107,10 @@ size_t CountObjects(const ObjectData& o) {
     return n;
 }
 
-ObjectData* FindByPath(ObjectData& root, const std::string& path) {
+// `levels` counts the steps down from `root`.
+ObjectData* FindByPath(ObjectData& root, const std::string& path, int& levels) {
     ObjectData* current = &root;
+    levels = 0;
     std::stringstream parts(path);
     std::string name;
     while (std::getline(parts, name, '/')) {
@@ -113,6 +119,7 @@ ObjectData* FindByPath(ObjectData& root, const std::string& path) {
                                [&](const ObjectData& c) { return c.name == name; });
         if (it == current->children.end()) return nullptr;
         current = &*it;
+        ++levels;
     }
     return current;
 }
@@ -144,12 +151,17 @@ std::string FileAssetSource::ReadText(const std::string& path) {
     return text.str();
 }
 
+// Levels count objects from the top of the tree being built: a scene's or the outermost
+// prefab's top objects are level 1, and a nested prefab's root takes the level of the object
+// that names it.
 struct PrefabParser::Expansion {
     PrefabParser& parser;
     PrefabData& data;
     std::vector<std::string>& stack;
+    int deepest = 0;  // the deepest level this file's objects reach, nested prefabs included
 
-    ObjectData ReadObject(const nlohmann::json& j, int scope, const std::string& parentPath) {
+    ObjectData ReadObject(const nlohmann::json& j, int scope, const std::string& parentPath,
+                          int level) {
         // A copy: expanding a nested prefab grows the scope list under us.
         const std::string file = data.scopes[static_cast<size_t>(scope)].file;
         std::string objectPath = parentPath.empty() ? "?" : parentPath + "/?";
@@ -157,6 +169,10 @@ struct PrefabParser::Expansion {
         if (auto n = j.find("name"); n != j.end() && n->is_string())
             objectPath = parentPath.empty() ? n->get<std::string>()
                                             : parentPath + "/" + n->get<std::string>();
+        if (level > kMaxObjectLevels)
+            Fail(file, objectPath,
+                 "objects nest deeper than " + std::to_string(kMaxObjectLevels) + " levels");
+        deepest = std::max(deepest, level);
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
                 Fail(file, objectPath, "unknown key '" + it.key() + "'");
@@ -164,7 +180,7 @@ struct PrefabParser::Expansion {
         ObjectData o;
         if (auto p = j.find("prefab"); p != j.end()) {
             if (!p->is_string()) Fail(file, objectPath, "field 'prefab': expected an asset path");
-            o = Nested(p->get<std::string>(), file, objectPath);
+            o = Nested(p->get<std::string>(), file, objectPath, level);
         } else if (!j.contains("name")) {
             Fail(file, objectPath, "an object needs a \"name\"");
         }
@@ -172,7 +188,7 @@ struct PrefabParser::Expansion {
         ReadCommon(j, o, file, objectPath);
         if (auto ov = j.find("overrides"); ov != j.end()) {
             if (!j.contains("prefab")) Fail(file, objectPath, "'overrides' needs a 'prefab'");
-            ApplyOverrides(o, *ov, scope, file, objectPath);
+            ApplyOverrides(o, *ov, scope, file, objectPath, level);
         }
         if (auto cs = j.find("components"); cs != j.end()) {
             if (!cs->is_array()) Fail(file, objectPath, "field 'components': expected a list");
@@ -181,19 +197,21 @@ struct PrefabParser::Expansion {
         }
         if (auto ch = j.find("children"); ch != j.end()) {
             if (!ch->is_array()) Fail(file, objectPath, "field 'children': expected a list");
-            for (const auto& c : *ch) o.children.push_back(ReadObject(c, scope, objectPath));
+            for (const auto& c : *ch)
+                o.children.push_back(ReadObject(c, scope, objectPath, level + 1));
         }
         return o;
     }
 
     ObjectData Nested(const std::string& path, const std::string& file,
-                      const std::string& objectPath) {
+                      const std::string& objectPath, int level) {
         std::shared_ptr<const PrefabData> nested;
         try {
-            nested = parser.Parse(path, false, stack);
+            nested = parser.Parse(path, false, stack, level - 1);
         } catch (const DataError& e) {
             Fail(file, objectPath, std::string("in prefab ") + e.what());
         }
+        deepest = std::max(deepest, level - 1 + nested->levels);
         ObjectData copy = nested->roots.front();
         const int offset = static_cast<int>(data.scopes.size());
         data.scopes.insert(data.scopes.end(), nested->scopes.begin(), nested->scopes.end());
@@ -202,11 +220,12 @@ struct PrefabParser::Expansion {
     }
 
     void ApplyOverrides(ObjectData& root, const nlohmann::json& overrides, int scope,
-                        const std::string& file, const std::string& objectPath) {
+                        const std::string& file, const std::string& objectPath, int rootLevel) {
         if (!overrides.is_object()) Fail(file, objectPath, "field 'overrides': expected an object");
         for (auto it = overrides.begin(); it != overrides.end(); ++it) {
             const std::string where = objectPath + " (override '" + it.key() + "')";
-            ObjectData* target = FindByPath(root, it.key());
+            int below = 0;
+            ObjectData* target = FindByPath(root, it.key(), below);
             if (!target) Fail(file, where, "no object of that path in the prefab");
             const nlohmann::json& change = it.value();
             if (!change.is_object()) Fail(file, where, "expected an object");
@@ -232,7 +251,8 @@ struct PrefabParser::Expansion {
             }
             if (auto ch = change.find("children"); ch != change.end()) {
                 if (!ch->is_array()) Fail(file, where, "field 'children': expected a list");
-                for (const auto& c : *ch) target->children.push_back(ReadObject(c, scope, where));
+                for (const auto& c : *ch)
+                    target->children.push_back(ReadObject(c, scope, where, rootLevel + below + 1));
             }
         }
     }
@@ -240,20 +260,30 @@ struct PrefabParser::Expansion {
 
 std::shared_ptr<const PrefabData> PrefabParser::ParsePrefab(const std::string& path) {
     std::vector<std::string> stack;
-    return Parse(path, false, stack);
+    return Parse(path, false, stack, 0);
 }
 
 std::shared_ptr<const PrefabData> PrefabParser::ParseScene(const std::string& path) {
     std::vector<std::string> stack;
-    return Parse(path, true, stack);
+    return Parse(path, true, stack, 0);
 }
 
 std::shared_ptr<const PrefabData> PrefabParser::Parse(const std::string& path, bool scene,
-                                                      std::vector<std::string>& stack) {
+                                                      std::vector<std::string>& stack,
+                                                      int levelsAbove) {
+    const auto tooDeep = [&] {
+        return DataError(path + ": placed here, its objects nest deeper than " +
+                         std::to_string(kMaxObjectLevels) + " levels");
+    };
     if (!scene) {
         std::lock_guard lock(mutex_);
-        if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+        if (auto it = cache_.find(path); it != cache_.end()) {
+            if (levelsAbove + it->second->levels > kMaxObjectLevels) throw tooDeep();
+            return it->second;
+        }
     }
+    // Each nested prefab adds a level, so this also bounds how deep files nest one another.
+    if (levelsAbove >= kMaxObjectLevels) throw tooDeep();
     if (std::find(stack.begin(), stack.end(), path) != stack.end())
         throw DataError(path + ": the prefab contains itself");
     if (!IsSafeAssetPath(path)) throw DataError(path + ": not a path inside the assets folder");
@@ -266,7 +296,9 @@ std::shared_ptr<const PrefabData> PrefabParser::Parse(const std::string& path, b
     }
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
+        j = ParseJsonText(text);
+    } catch (const DataError& e) {
+        throw DataError(path + ": " + e.what());
     } catch (const std::exception& e) {
         throw DataError(path + ": not valid JSON: " + e.what());
     }
@@ -276,6 +308,7 @@ std::shared_ptr<const PrefabData> PrefabParser::Parse(const std::string& path, b
     data->scopes.push_back({path, scene});
     stack.push_back(path);
     Expansion expansion{*this, *data, stack};
+    const int top = levelsAbove + 1;
     if (scene) {
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
             throw DataError(path + ": a scene needs an \"objects\" list");
@@ -286,13 +319,15 @@ std::shared_ptr<const PrefabData> PrefabParser::Parse(const std::string& path, b
             if (!sky->is_string()) throw DataError(path + ": 'skybox' must name a sky material");
             data->skybox = sky->get<std::string>();
         }
-        for (const auto& o : j["objects"]) data->roots.push_back(expansion.ReadObject(o, 0, ""));
+        for (const auto& o : j["objects"])
+            data->roots.push_back(expansion.ReadObject(o, 0, "", top));
     } else {
         const nlohmann::json& root = j.is_object() && j.contains("root") ? j["root"] : j;
-        data->roots.push_back(expansion.ReadObject(root, 0, ""));
+        data->roots.push_back(expansion.ReadObject(root, 0, "", top));
         data->roots.front().scopeRoots.push_back(0);
     }
     stack.pop_back();
+    data->levels = std::max(0, expansion.deepest - levelsAbove);
     for (const auto& r : data->roots) data->objectCount += CountObjects(r);
 
     if (!scene) {

@@ -33,6 +33,10 @@ class FileAssetSource : public AssetSource {
 // path, no empty or hidden parts, so data can never point outside the assets folder.
 bool IsSafeAssetPath(const std::string& path);
 
+// Objects nest at most this deep in a scene or a prefab, nested prefabs included: building,
+// copying and walking a tree recurse once a level.
+inline constexpr int kMaxObjectLevels = 64;
+
 // Turns prefab and scene files into expanded object trees. Nested prefabs are parsed once and
 // reused; the parser is safe to call from several threads.
 class PrefabParser {
@@ -47,8 +51,9 @@ class PrefabParser {
 
   private:
     struct Expansion;
+    // `levelsAbove`: object levels above the file's top, where a nested prefab is named.
     std::shared_ptr<const PrefabData> Parse(const std::string& path, bool scene,
-                                            std::vector<std::string>& stack);
+                                            std::vector<std::string>& stack, int levelsAbove);
 
     AssetSource& source_;
     std::mutex mutex_;

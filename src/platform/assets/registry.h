@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "platform/assets/asset_reference.h"
 #include "platform/assets/field_node.h"
+#include "platform/assets/json_number.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -58,14 +60,9 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const nlohmann::json& v, T& out, ReferenceResolver&) {
-        if (v.is_number_integer()) {
-            out = v.get<T>();
-        } else if (v.is_number_float() &&
-                   v.get<double>() == static_cast<double>(static_cast<T>(v.get<double>()))) {
-            out = static_cast<T>(v.get<double>());
-        } else {
-            detail::Expected("an integer", v);
-        }
+        const std::optional<T> value = JsonInteger<T>(v);
+        if (!value) detail::Expected(IntegerRangeText<T>().c_str(), v);
+        out = *value;
     }
     static FieldNode Node(const T& v) { return FieldNode::Of(v); }
 };
@@ -82,8 +79,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const nlohmann::json& v, T& out, ReferenceResolver&) {
+        using Raw = std::underlying_type_t<T>;
         if (!v.is_number_integer()) detail::Expected("an integer", v);
-        out = static_cast<T>(v.get<std::underlying_type_t<T>>());
+        const std::optional<Raw> raw = JsonInteger<Raw>(v);
+        if (!raw) detail::Expected(IntegerRangeText<Raw>().c_str(), v);
+        out = static_cast<T>(*raw);
     }
     static FieldNode Node(const T& v) {
         return FieldNode::Of(static_cast<std::underlying_type_t<T>>(v));
@@ -360,11 +360,16 @@ std::remove_cvref_t<A> ConvertArgument(const nlohmann::json& v) {
     using Plain = std::remove_cvref_t<A>;
     if constexpr (std::is_same_v<Plain, bool>) {
         if (v.is_boolean()) return v.get<bool>();
-        if (v.is_number_integer()) return v.get<int>() != 0;
+        if (v.is_number_unsigned()) return v.get<std::uint64_t>() != 0;
+        if (v.is_number_integer()) return v.get<std::int64_t>() != 0;
         Expected("true or false", v);
     } else if constexpr (std::is_integral_v<Plain> || std::is_enum_v<Plain>) {
-        if (v.is_number_integer()) return static_cast<Plain>(v.get<long long>());
-        Expected("an integer", v);
+        using Raw = typename std::conditional_t<std::is_enum_v<Plain>, std::underlying_type<Plain>,
+                                                std::type_identity<Plain>>::type;
+        if (!v.is_number_integer()) Expected("an integer", v);
+        const std::optional<Raw> raw = JsonInteger<Raw>(v);
+        if (!raw) Expected(IntegerRangeText<Raw>().c_str(), v);
+        return static_cast<Plain>(*raw);
     } else if constexpr (std::is_floating_point_v<Plain>) {
         if (v.is_number()) return v.get<Plain>();
         Expected("a number", v);

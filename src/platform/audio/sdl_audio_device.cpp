@@ -1,6 +1,7 @@
 #include "platform/audio/sdl_audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/engine/log.h"
@@ -15,9 +16,26 @@ void Pull(void* mixer, Uint8* stream, int bytes) {
                                          bytes / kFrameBytes);
 }
 
+// ALSA writes its own diagnostics to standard error: on a machine without a sound card, a
+// dozen lines while SDL looks for a device, before the game's one line saying the sound is off.
+// SDL loads ALSA at run time, so it is reached the same way here, and where it is missing there
+// is nothing to quiet. The library stays loaded, so the handler holds whenever SDL uses it.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaMessage);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(SoundMixer& mixer, Log& log) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C and SIGTERM are the game's own
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log.Info(std::string("Sound is off: SDL audio cannot start (") + SDL_GetError() + ")");
         return nullptr;

@@ -1,7 +1,6 @@
 #include "platform/automation/headless_run.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/automation/trace_writer.h"
 #include "platform/engine/frame_capture.h"
 #include "platform/host/game_host.h"
+#include "platform/host/stop_signals.h"
 
 namespace engine {
 
@@ -141,17 +141,20 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             runner.SetFrameTime(options.frameTime);
             if (auto failure = runner.Run(script)) {
                 errLines.Write(FormatFailure(script.file, *failure));
-                return kRunFailed;
+                return StopSignals::Received() ? StopSignals::ExitStatus() : kRunFailed;
             }
             if (options.screenshot && !takePicture()) return kRunFailed;
             return kRunPassed;
         }
         long long frames = -1;  // run until the game quits
-        if (options.seconds)
-            frames = static_cast<long long>(std::ceil(*options.seconds / options.frameTime - 1e-9));
+        if (options.seconds) frames = FramesCovering(*options.seconds, options.frameTime);
         bool pictureTaken = false;
         for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
             host->Frame(options.frameTime);
+            if (StopSignals::Received()) {
+                errLines.Write("stuntdrive: stopped by " + StopSignals::Name());
+                return StopSignals::ExitStatus();
+            }
             if (options.screenshot && !pictureTaken &&
                 engine.clocks().realtimeSinceStartup() + 1e-9 >= options.screenshotAt) {
                 if (!takePicture()) return kRunFailed;

@@ -63,11 +63,21 @@ class Operands {
         } catch (const std::invalid_argument&) {
         }
         if (t.quoted || !v.isNumeric()) Bad("expected " + what + " (a number), found " + Shown(t));
+        if (!std::isfinite(v.number)) Bad(what + " must be a finite number, not " + t.text);
         return v.number;
     }
     double NonNegative(const std::string& what) {
         const double n = Number(what);
         if (n < 0) Bad(what + " cannot be negative");
+        return n;
+    }
+    // A duration of real time, which becomes a count of frames: a day at most, so that the
+    // count stays in range and a typo cannot make a script wait for ever.
+    double Duration(const std::string& what) {
+        const double n = NonNegative(what);
+        if (n > kLongestScriptSeconds)
+            Bad(what + " must be at most " + FormatNumber(kLongestScriptSeconds) +
+                " (a day), not " + FormatNumber(n));
         return n;
     }
     ScriptPath Path() {
@@ -144,29 +154,36 @@ struct CommandEntry {
 const CommandEntry kCommands[] = {
     {"dt", "dt S", "real duration of each following frame (default 1/60 s)", CommandKind::Dt,
      [](Operands& o, ScriptCommand& c) {
-         c.number = o.Number("a frame time in seconds");
+         c.number = o.Duration("a frame time in seconds");
          if (c.number <= 0) Bad("a frame time must be more than 0 seconds");
+         // Shorter frames would turn a one-second wait into more frames than a day of runs.
+         if (c.number < kShortestFrameTime)
+             Bad("a frame time must be at least " + FormatNumber(kShortestFrameTime) +
+                 " seconds (a microsecond)");
      }},
     {"frames", "frames N", "advance N frames", CommandKind::Frames,
      [](Operands& o, ScriptCommand& c) {
          c.number = o.NonNegative("a number of frames");
          if (c.number != std::floor(c.number)) Bad("a number of frames is a whole number");
+         if (c.number > kMostScriptFrames)
+             Bad("a number of frames must be at most " + FormatNumber(kMostScriptFrames) +
+                 " (a day at 60 frames a second)");
      }},
     {"wait", "wait S", "advance frames until S seconds of real time have passed", CommandKind::Wait,
-     [](Operands& o, ScriptCommand& c) { c.number = o.NonNegative("seconds"); }},
+     [](Operands& o, ScriptCommand& c) { c.number = o.Duration("seconds"); }},
     {"scene", "scene NAME", "load a scene by name, as the game does, and run one frame",
      CommandKind::Scene, [](Operands& o, ScriptCommand& c) { c.name = o.Name("a scene name"); }},
     {"until-scene", "until-scene NAME S",
      "advance until NAME is the active scene; fail after S seconds", CommandKind::UntilScene,
      [](Operands& o, ScriptCommand& c) {
          c.name = o.Name("a scene name");
-         c.seconds = o.NonNegative("a timeout in seconds");
+         c.seconds = o.Duration("a timeout in seconds");
      }},
     {"until", "until PATH S", "advance until the object at PATH is active; fail after S seconds",
      CommandKind::Until,
      [](Operands& o, ScriptCommand& c) {
          c.path = o.Path();
-         c.seconds = o.NonNegative("a timeout in seconds");
+         c.seconds = o.Duration("a timeout in seconds");
      }},
     {"press", "press Type.Operation [ARG]",
      "click the active, interactable button bound to that operation", CommandKind::Press,
@@ -254,7 +271,8 @@ const CommandEntry kCommands[] = {
          if (c.name != "gas" && c.name != "brake" && c.name != "steer" && c.name != "handbrake")
              Bad("expected gas, brake, steer or handbrake, found " + c.name);
          c.number = o.Number("an input value");
-         c.seconds = o.NonNegative("seconds");
+         if (c.number < -1 || c.number > 1) Bad("an input value is from -1 to 1");
+         c.seconds = o.Duration("seconds");
      }},
     {"teleport", "teleport TAG|Type",
      "put the player's car before a tagged volume or component, rolling towards it",

@@ -41,6 +41,12 @@ enum class CommandKind {
     Screenshot,
 };
 
+// The longest real time one command may advance (wait, until, drive, dt), and the most frames
+// `frames` may: a day, of frames at 60 a second. Longer ones are refused when the script is read.
+inline constexpr double kLongestScriptSeconds = 24.0 * 60 * 60;
+inline constexpr double kMostScriptFrames = kLongestScriptSeconds * 60;
+inline constexpr double kShortestFrameTime = 1e-6;
+
 // One script line, read and checked. Only the operands of its kind are set.
 struct ScriptCommand {
     CommandKind kind{};

@@ -1,11 +1,13 @@
 #include "platform/automation/script_runner.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/assets/registry.h"
 #include "platform/automation/car_commands.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_capture.h"
+#include "platform/host/stop_signals.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/button.h"
@@ -26,13 +28,6 @@ struct CommandFailed {
 
 std::string Seconds(double s) {
     return FormatNumber(s) + " s";
-}
-
-// Frames of `frameTime` that cover `seconds`; the small slack keeps 1 s at 1/60 s to 60 frames
-// although 60 sums of 1/60 fall a hair short of 1.
-long long FramesFor(double seconds, double frameTime) {
-    if (seconds <= 0) return 0;
-    return static_cast<long long>(std::ceil(seconds / frameTime - 1e-9));
 }
 
 std::string OperationText(const ScriptCommand& c) {
@@ -215,6 +210,8 @@ std::optional<ScriptFailure> ScriptRunner::Execute(const ScriptCommand& command)
 }
 
 void ScriptRunner::AdvanceFrame() {
+    if (StopSignals::Received())
+        Fail("the script to run to its end", "the run was stopped by " + StopSignals::Name());
     if (engine_.quitRequested()) Fail("the game to be running", "the game has quit");
     engine_.Frame(frameTime_);
 }
@@ -222,7 +219,7 @@ void ScriptRunner::AdvanceFrame() {
 template <class Done>
 bool ScriptRunner::AdvanceUntil(double seconds, Done&& done) {
     if (done()) return true;
-    for (long long i = FramesFor(seconds, frameTime_); i > 0; --i) {
+    for (long long i = FramesCovering(seconds, frameTime_); i > 0; --i) {
         AdvanceFrame();
         if (done()) return true;
     }
@@ -238,7 +235,7 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
             for (long long i = static_cast<long long>(c.number); i > 0; --i) AdvanceFrame();
             return;
         case CommandKind::Wait:
-            for (long long i = FramesFor(c.number, frameTime_); i > 0; --i) AdvanceFrame();
+            for (long long i = FramesCovering(c.number, frameTime_); i > 0; --i) AdvanceFrame();
             return;
         case CommandKind::Scene:
             if (!engine_.RequestSceneLoad(c.name))
@@ -378,7 +375,7 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
         case CommandKind::Drive: {
             SetScriptDriveInput(engine_, c.name, static_cast<float>(c.number));
             // Held for S seconds of real time, then let go, as a finger would.
-            for (long long i = FramesFor(c.seconds, frameTime_); i > 0; --i) AdvanceFrame();
+            for (long long i = FramesCovering(c.seconds, frameTime_); i > 0; --i) AdvanceFrame();
             SetScriptDriveInput(engine_, c.name, 0.0f);
             return;
         }
@@ -395,6 +392,15 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
             return;
         }
     }
+}
+
+long long FramesCovering(double seconds, double frameTime) {
+    if (!(seconds > 0)) return 0;
+    const double frames = std::ceil(seconds / frameTime - 1e-9);
+    // Beyond what a counter holds the run is endless in all but name.
+    constexpr double kMost = static_cast<double>(std::numeric_limits<long long>::max() / 2);
+    if (!(frames < kMost)) return std::numeric_limits<long long>::max() / 2;
+    return static_cast<long long>(frames);
 }
 
 std::string FormatFailure(const std::string& file, const ScriptFailure& failure) {

@@ -48,6 +48,11 @@ class ScriptRunner {
     double frameTime_ = kDefaultFrameTime;
 };
 
+// Frames of `frameTime` that cover `seconds`: 0 for none, and a count that never overflows for
+// durations beyond any run. A small slack keeps 1 s at 1/60 s to 60 frames although 60 sums of
+// 1/60 fall a hair short of 1.
+long long FramesCovering(double seconds, double frameTime);
+
 // "FILE:LINE: line\n  expected: ...\n  found: ...\n"
 std::string FormatFailure(const std::string& file, const ScriptFailure& failure);
 

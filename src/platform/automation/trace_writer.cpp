@@ -98,6 +98,8 @@ bool AttachTraceFile(Engine& engine, const std::filesystem::path& file, std::str
         return false;
     }
     trace->Publish(engine.clocks());
+    // First, so that a run can be played again with `--seed`.
+    trace->Write(engine, "seed", {{"seed", engine.random().seed()}});
     engine.AddService<TraceClockPublisher>(engine, trace);
     Engine* e = &engine;
     engine.trace().Subscribe([trace, e](std::string_view kind, const nlohmann::json& fields) {

@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/ui_property.h"
 
 namespace engine {
 
@@ -22,6 +23,8 @@ namespace {
 // the distance at which the request is done.
 constexpr float kCameraPullSpeed = 7.0f;
 constexpr float kCameraPulledIn = 11.0f;
+
+constexpr float kStandingStill = 0.5f;  // m/s
 
 float Clamp01(float v) {
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
@@ -36,6 +39,21 @@ VehicleController::~VehicleController() = default;
 
 Rigidbody* VehicleController::rigidbody() const {
     return gameObject().GetComponent<Rigidbody>();
+}
+
+float VehicleController::speed() const {
+    const Rigidbody* body = rigidbody();
+    return body ? glm::length(body->velocity()) * 3.6f : 0.0f;
+}
+
+void VehicleController::SetSpeed(float kmh) {
+    Rigidbody* body = rigidbody();
+    if (!body || body->isKinematic() || !std::isfinite(kmh)) return;
+    const Vec3 velocity = body->velocity();
+    const float now = glm::length(velocity);
+    // Below walking pace the velocity's direction is mostly noise from the springs.
+    const Vec3 direction = now > kStandingStill ? velocity / now : transform().forward();
+    body->SetVelocity(direction * (std::max(0.0f, kmh) / 3.6f));
 }
 
 float VehicleController::steerAngle() const {
@@ -146,7 +164,6 @@ void VehicleController::Update() {
     ReadInputs();
     PullCameraIn();
     Rigidbody* body = rigidbody();
-    speed = body ? glm::length(body->velocity()) * 3.6f : 0.0f;
     if (!rig_ || !body || body->isKinematic()) return;
     if (centerOfMass != appliedCenterOfMass_) {
         body->SetCenterOfMass(centerOfMass);
@@ -162,9 +179,12 @@ STUNTDRIVE_REGISTER_COMPONENT(VehicleController, [](TypeInfo<VehicleController>&
     using V = VehicleController;
     t.Field("maxEngineRPM", &V::maxEngineRPM)
         .Field("engineTorque", &V::engineTorque)
-        .Field("maxSpeed", &V::maxSpeed)
-        .Field("speed", &V::speed)
-        .Field("wheelGrounded", &V::wheelGrounded)
+        .Field("maxSpeed", &V::maxSpeed);
+    AddProperty(t, "speed", &V::speed, [](V& car, float kmh) {
+        if (!(RequireFinite(kmh) >= 0.0f)) throw DataError("expected a speed of at least 0");
+        car.SetSpeed(kmh);
+    });
+    t.Field("wheelGrounded", &V::wheelGrounded)
         .Field("cameraReverse", &V::cameraReverse)
         .Field("camera", &V::camera)
         .Static("finishRequest", &V::finishRequest)

@@ -33,7 +33,11 @@ class VehicleController : public Component {
     float maxEngineRPM = 7000.0f;
     float engineTorque = 2500.0f;  // N m at the driven wheels
     float maxSpeed = 180.0f;       // km/h
-    float speed = 0.0f;            // km/h, the chassis' current speed, refreshed every frame
+    // km/h: the chassis' current speed. Writing it sets the chassis moving at that speed the way
+    // it is already going (straight ahead when it stands still), so a volume can slow the car
+    // down; a kinematic chassis is held where it is and keeps standing.
+    float speed() const;
+    void SetSpeed(float kmh);
     // Rear left, front left, rear right, front right; refreshed every frame.
     std::array<bool, 4> wheelGrounded{};
     // Pulls the chase camera in: see the camera-reverse step in the .cpp.

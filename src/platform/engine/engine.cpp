@@ -92,6 +92,9 @@ void Engine::ForEachLiveComponent(Fn&& fn) {
 }
 
 void Engine::ApplicationPause(bool paused) {
+    // Pause and scene loads are the store's sync points: writes a full or read-only disk held
+    // back are tried again there too.
+    if (store_) store_->RetryPendingWrites();
     ForEachLiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
@@ -285,6 +288,7 @@ void Engine::ApplyPendingSceneLoad() {
     const int index = pendingSceneLoad_;
     pendingSceneLoad_ = -1;
     LoadScene(index);
+    if (store_) store_->RetryPendingWrites();
 }
 
 bool Engine::LoadSceneNow(int buildIndex) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/assets/asset_system.h"
+#include "platform/assets/json_text.h"
 #include "platform/assets/registry.h"
 
 namespace engine {
@@ -94,7 +95,7 @@ std::shared_ptr<const Mesh> FromFile(const std::string& path) {
     if (!assets) throw DataError(path + ": no asset streaming to read the mesh with");
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(assets->source().ReadText(path));
+        j = ParseJsonText(assets->source().ReadText(path));
     } catch (const std::exception& e) {
         throw DataError(path + ": " + e.what());
     }

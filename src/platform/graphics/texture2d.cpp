@@ -1,10 +1,10 @@
 #include "platform/graphics/texture2d.h"
 
-#include <stb_image.h>
+#include <spng.h>
 
+#include <algorithm>
 #include <atomic>
-#include <climits>
-#include <cstring>
+#include <cstddef>
 #include <stdexcept>
 
 #include "platform/assets/asset_system.h"
@@ -48,27 +48,50 @@ Texture2D::Texture2D(std::string name, int width, int height, std::vector<std::u
 
 std::shared_ptr<const Texture2D> Texture2D::Decode(std::string_view bytes,
                                                    const std::string& name) {
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) throw DataError(name + ": file too large");
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int length = static_cast<int>(bytes.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
-        throw DataError(name + ": not an image (" + stbi_failure_reason() + ")");
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-        throw DataError(name + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                        " is not a size the game takes (at most " + std::to_string(kMaxSide) +
-                        " a side)");
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(data, length, &width, &height, &channels, 4), stbi_image_free);
-    if (!pixels) throw DataError(name + ": cannot decode it (" + stbi_failure_reason() + ")");
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.substr(0, 8) != std::string_view(kSignature, 8))
+        throw DataError(name + ": not an image the game reads (textures are PNG files)");
+
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> png(spng_ctx_new(0), spng_ctx_free);
+    if (!png) throw DataError(name + ": cannot decode it (out of memory)");
+    const auto fail = [&](const char* what, int error) {
+        return DataError(name + ": " + what + " (" + spng_strerror(error) + ")");
+    };
+    // Text, colour profiles and other extra chunks are kept in memory while decoding.
+    spng_set_chunk_limits(png.get(), kMaxDecodedBytes, 1u << 22);
+    if (int error = spng_set_png_buffer(png.get(), bytes.data(), bytes.size()))
+        throw fail("cannot decode it", error);
+    spng_ihdr header{};
+    if (int error = spng_get_ihdr(png.get(), &header)) throw fail("not a usable PNG file", error);
+    constexpr auto kSide = static_cast<std::uint32_t>(kMaxSide);
+    if (header.width == 0 || header.height == 0 || header.width > kSide || header.height > kSide)
+        throw DataError(name + ": " + std::to_string(header.width) + "x" +
+                        std::to_string(header.height) + " is not a size the game takes (at most " +
+                        std::to_string(kMaxSide) + " a side)");
+    size_t size = 0;
+    if (int error = spng_decoded_image_size(png.get(), SPNG_FMT_RGBA8, &size))
+        throw fail("cannot decode it", error);
+    if (size > kMaxDecodedBytes)
+        throw DataError(name + ": " + std::to_string(header.width) + "x" +
+                        std::to_string(header.height) + " takes " + std::to_string(size >> 20) +
+                        " MiB decoded, more than the game takes (" +
+                        std::to_string(kMaxDecodedBytes >> 20) + " MiB)");
+    std::vector<std::uint8_t> pixels(size);
+    if (int error =
+            spng_decode_image(png.get(), pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+        throw fail("cannot decode it", error);
 
     // The file's first row is the top one; the game counts rows from the bottom.
+    const int width = static_cast<int>(header.width);
+    const int height = static_cast<int>(header.height);
     const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<std::uint8_t> rgba(row * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rgba.data() + static_cast<size_t>(height - 1 - y) * row,
-                    pixels.get() + static_cast<size_t>(y) * row, row);
-    return std::make_shared<const Texture2D>(name, width, height, std::move(rgba));
+    for (int y = 0; y < height / 2; ++y) {
+        auto top = pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row);
+        auto bottom =
+            pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(height - 1 - y) * row);
+        std::swap_ranges(top, top + static_cast<std::ptrdiff_t>(row), bottom);
+    }
+    return std::make_shared<const Texture2D>(name, width, height, std::move(pixels));
 }
 
 std::shared_ptr<const Texture2D> Texture2D::Load(Engine& engine, const std::string& path) {

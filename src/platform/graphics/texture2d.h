@@ -21,8 +21,9 @@ class Texture2D {
     // std::invalid_argument when the sizes do not match or are not positive.
     Texture2D(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
 
-    // Decodes a PNG (or any image stb_image reads) held in memory. Throws DataError naming
-    // `name` when the bytes are not an image it can use.
+    // Decodes a PNG file held in memory; no other format is read. The size is checked from the
+    // header before anything is decoded. Throws DataError naming `name` when the bytes are not
+    // a PNG it can use.
     static std::shared_ptr<const Texture2D> Decode(std::string_view bytes, const std::string& name);
     // Reads and decodes an image under the engine's assets folder (through the asset streaming
     // service when the engine has one). Throws DataError naming the file.
@@ -41,6 +42,7 @@ class Texture2D {
 
     // Larger images are refused before decoding: a picker or a sprite is far smaller.
     static constexpr int kMaxSide = 8192;
+    static constexpr size_t kMaxDecodedBytes = size_t{64} << 20;
 
   private:
     std::string name_;

@@ -6,6 +6,7 @@
 
 #include "platform/assets/asset_system.h"
 #include "platform/assets/data_scene_source.h"
+#include "platform/host/stop_signals.h"
 #include "platform/physics/physics_world.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/consent_sdk.h"
@@ -70,6 +71,11 @@ GameHost::~GameHost() = default;
 bool GameHost::Start() {
     if (engine_->buildScenes().empty()) return false;
     return engine_->LoadSceneNow(0);
+}
+
+void GameHost::Frame(double realSeconds) {
+    engine_->Frame(realSeconds);
+    if (StopSignals::Received()) engine_->device().Quit();
 }
 
 }  // namespace engine

@@ -28,7 +28,9 @@ class GameHost {
     Engine& engine() { return *engine_; }
     // Loads the first scene (build index 0), as the game starts. False when it cannot be loaded.
     bool Start();
-    void Frame(double realSeconds) { engine_->Frame(realSeconds); }
+    // One frame of the game. After Ctrl-C or SIGTERM the game is asked to quit, so every loop
+    // that stops on a quit stops on those too.
+    void Frame(double realSeconds);
 
     static std::filesystem::path DefaultDataDir();
     static std::filesystem::path FindAssetsDir();

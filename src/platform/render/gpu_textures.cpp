@@ -1,13 +1,14 @@
 #include "platform/render/gpu_textures.h"
 
-#include <stb_image.h>
-
-#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/graphics/texture2d.h"
 #include "platform/render/scene_assets.h"
 
 namespace engine {
@@ -15,16 +16,18 @@ namespace engine {
 namespace {
 
 GLuint Upload(Engine& engine, const std::string& path) {
+    // The same checked PNG decoder as every other image the game reads: the size is known from
+    // the header before any pixel is decoded.
     const std::string bytes = ReadSceneAsset(engine, path);
-    if (bytes.size() > static_cast<size_t>(INT_MAX))
-        throw std::runtime_error(path + ": file too large");
-    int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                              static_cast<int>(bytes.size()), &width, &height, &channels, 4),
-        stbi_image_free);
-    if (!pixels)
-        throw std::runtime_error(path + ": not a readable image (" + stbi_failure_reason() + ")");
+    const std::shared_ptr<const Texture2D> image = Texture2D::Decode(bytes, path);
+    const int width = image->width(), height = image->height();
+    // Texture2D keeps the bottom row first; the meshes' texture coordinates expect the file's
+    // top row first, as the decoder used to hand it over.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> pixels(image->rgba().size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * row,
+                    image->rgba().data() + static_cast<size_t>(height - 1 - y) * row, row);
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > maxSize || height > maxSize)
@@ -35,7 +38,7 @@ GLuint Upload(Engine& engine, const std::string& path) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.get());
+                 pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/assets/json_text.h"
 #include "platform/engine/engine.h"
 #include "platform/render/scene_assets.h"
 #include "platform/render/shader_program.h"
@@ -66,8 +67,8 @@ void main() {
 SkyMaterial ParseSkyMaterial(const std::string& text) {
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
+        j = ParseJsonText(text);
+    } catch (const std::exception& e) {
         throw std::runtime_error(std::string("not valid JSON: ") + e.what());
     }
     if (!j.is_object()) throw std::runtime_error("a sky material is a JSON object");

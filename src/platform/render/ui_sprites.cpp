@@ -1,12 +1,18 @@
 #include "platform/render/ui_sprites.h"
 
 #include <epoxy/gl.h>
-#include <stb_image.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/graphics/texture2d.h"
 
 namespace engine {
 
@@ -17,18 +23,36 @@ std::filesystem::path AssetsRoot(const Engine& engine) {
     return configured.empty() ? std::filesystem::path(STUNTDRIVE_SOURCE_ASSETS) : configured;
 }
 
+// Decode's message without the leading "<name>: ", which the log line already carries.
+std::string Reason(const std::string& message, const std::string& name) {
+    const std::string prefix = name + ": ";
+    return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
 // A texture of the decoded pixels, or the reason there is none.
-std::string Upload(const std::filesystem::path& file, unsigned& texture) {
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info(file.c_str(), &width, &height, &channels))
-        return std::string("not an image it can read (") + stbi_failure_reason() + ")";
+std::string Upload(const std::filesystem::path& file, const std::string& sprite,
+                   unsigned& texture) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf())) return "cannot be read";
+    std::shared_ptr<const Texture2D> image;
+    try {
+        image = Texture2D::Decode(bytes.str(), sprite);
+    } catch (const std::exception& e) {
+        return Reason(e.what(), sprite);
+    }
+    const int width = image->width(), height = image->height();
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (width > largest || height > largest)
         return std::to_string(width) + "x" + std::to_string(height) +
                " is larger than the GPU takes (" + std::to_string(largest) + ")";
-    stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
-    if (!pixels) return std::string("cannot decode it (") + stbi_failure_reason() + ")";
+    // Texture2D keeps the bottom row first; the panels draw sprites with the file's top row first.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> pixels(image->rgba().size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * row,
+                    image->rgba().data() + static_cast<size_t>(height - 1 - y) * row, row);
 
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -40,9 +64,9 @@ std::string Upload(const std::filesystem::path& file, unsigned& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // rows of four-byte pixels are always aligned
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    stbi_image_free(pixels);
     texture = id;
     return {};
 }
@@ -71,7 +95,7 @@ unsigned UiSprites::Texture(Engine& engine, const std::string& sprite) {
     else if (!std::filesystem::is_regular_file(file, ec))
         error = "no such file under " + AssetsRoot(engine).string();
     else
-        error = Upload(file, texture);
+        error = Upload(file, sprite, texture);
     if (!error.empty())
         engine.log().Error("UI sprite '" + sprite + "': " + error +
                            "; it is drawn as a plain rectangle");

@@ -16,8 +16,8 @@ class UiSprites {
     UiSprites(const UiSprites&) = delete;
     UiSprites& operator=(const UiSprites&) = delete;
 
-    // The texture of an image file under the assets folder (PNG, JPEG, ...), or 0 when it
-    // cannot be used; the reason is written to the engine log once per sprite.
+    // The texture of a PNG file under the assets folder, or 0 when it cannot be used; the
+    // reason is written to the engine log once per sprite.
     unsigned Texture(Engine& engine, const std::string& sprite);
 
   private:

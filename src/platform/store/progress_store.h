@@ -4,33 +4,38 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
-#include <variant>
 
 #include "platform/engine/log.h"
+#include "platform/store/store_failure.h"
+#include "platform/store/store_value.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
 
-// One stored value: the store keeps integers, floats and strings under case-sensitive keys.
-using StoreValue = std::variant<int, float, std::string>;
-
-std::string FormatStoreValue(const StoreValue& value);  // 42, 1.5f, "text"
-
 // The game's persistent key/value store, on SQLite at <data-dir>/progress.db.
 // Every set is its own committed transaction, so a killed process loses no write that returned.
-// Reads are served from memory; the file is read once, when the store opens.
+// Reads are served from memory; the file is read once, when the store opens (or, when it
+// cannot be read then, at the first later attempt that can).
+//
+// Only a file SQLite reports as corrupt or not a database (or one whose progress table is not
+// ours) is moved aside. When the file cannot be written (a full disk, no permission, a read-only
+// file or folder, an I/O error), the game plays on from memory: what could be read stays
+// readable, every write is kept, the engine log gets one error, persistenceProblem() tells the
+// front-end, and the unsaved writes are tried again at each later write, at
+// RetryPendingWrites() and when the store closes.
 class ProgressStore {
   public:
     using WriteObserver = std::function<void(const std::string& key, const StoreValue& value)>;
 
-    // Opens (or creates) <dataDir>/progress.db. A file that is not a readable, intact store is
-    // moved aside next to it (kept, never deleted), an engine-log error names both paths, and a
-    // fresh store is created in its place. Throws std::runtime_error only when no store can be
-    // created at all (for instance, an unwritable data folder).
+    // Opens (or creates) <dataDir>/progress.db. A damaged file is moved aside next to it (kept,
+    // never deleted), an engine-log error names both paths, and a fresh store is created in its
+    // place. Throws std::runtime_error only when the data folder cannot be made or another
+    // process holds the file.
     static std::unique_ptr<ProgressStore> Open(const std::filesystem::path& dataDir, Log& log);
     ~ProgressStore();
 
@@ -44,12 +49,20 @@ class ProgressStore {
     bool HasKey(const std::string& key) const;
     std::optional<StoreValue> Get(const std::string& key) const;
 
-    // A write replaces the key's value and type. A write that cannot be committed is written to
-    // the engine log as an error and leaves the value in memory, so the running game goes on.
+    // A write replaces the key's value and type at once in memory; one that cannot be saved
+    // yet is kept for the next attempt (a NaN, which the file cannot hold, is logged instead).
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
     void Set(const std::string& key, const StoreValue& value);
+
+    // Saves every write not saved yet; true when none is left. Cheap when nothing is pending,
+    // so it can be called at every pause, scene load or quit.
+    bool RetryPendingWrites();
+    size_t pendingWrites() const { return pending_.size(); }
+
+    // "" while saving works, else "Progress cannot be saved: <reason>" for the player.
+    const std::string& persistenceProblem() const { return problem_; }
 
     // Called after each write (the trace records store writes).
     void SetWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
@@ -57,22 +70,30 @@ class ProgressStore {
     const std::filesystem::path& path() const { return path_; }
 
   private:
-    // Locked means another process holds the file; it is left alone rather than moved aside.
-    enum class OpenStatus { Ok, Unusable, Locked };
-
     ProgressStore(std::filesystem::path path, Log& log);
 
-    OpenStatus TryOpen(std::string& reason);
-    void LoadRow(sqlite3_stmt* row);
-    // keepWal leaves an unusable file's write-ahead log as it is, so it can be kept with the file.
-    void Close(bool keepWal);
-    std::string Persist(const std::string& key, const StoreValue& value);  // "" when committed
+    // Reads the file if it has not been read yet, moves a damaged one aside, opens it for
+    // writing and saves what is pending. Throws only when another process holds the file at
+    // start-up.
+    bool Connect(bool atStart);
+    bool ReplaceDamaged(const std::string& why);
+    std::optional<StoreFailure> OpenForWriting();
+    std::optional<StoreFailure> SavePending();
+    std::optional<StoreFailure> Upsert(const std::string& key, const StoreValue& value);
+    void ReportProblem(const StoreFailure& failure, bool logIt = true);
+    void ClearProblem();
+    void Close();
 
     std::filesystem::path path_;
     Log& log_;
-    sqlite3* db_ = nullptr;
+    sqlite3* db_ = nullptr;  // open for writing when not null
     sqlite3_stmt* upsert_ = nullptr;
     std::unordered_map<std::string, StoreValue> values_;
+    std::set<std::string> pending_;  // keys whose value in memory is not in the file yet
+    bool loaded_ = false;            // the file's rows are in values_ (or there was no file)
+    bool blocked_ = false;           // the file is in a state no write may touch this session
+    bool journalWarned_ = false;
+    std::string problem_;
     WriteObserver observer_;
 };
 

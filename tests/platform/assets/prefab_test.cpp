@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "helpers/memory_asset_source.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/data_scene_source.h"
@@ -11,9 +14,12 @@ namespace {
 using engine::GameObject;
 using engine::Ref;
 
+enum class Shade : std::int8_t { Light, Dark };
+
 class Piece : public engine::Component {
   public:
     int count = 0;
+    Shade shade = Shade::Light;
     float speed = 0.0f;
     std::string label;
     bool flag = false;
@@ -24,6 +30,9 @@ class Piece : public engine::Component {
     engine::AssetReference next;
     int awakeOrder = -1;
     bool targetSetAtAwake = false;
+
+    void SetCount(int value) { count = value; }
+    void SetShade(Shade value) { shade = value; }
 
     static inline int awakeCounter = 0;
     void Awake() override {
@@ -40,8 +49,18 @@ STUNTDRIVE_REGISTER_COMPONENT(Piece, [](engine::TypeInfo<Piece>& t) {
         .Field("target", &Piece::target)
         .Field("partner", &Piece::partner)
         .Field("items", &Piece::items)
-        .Field("next", &Piece::next);
+        .Field("next", &Piece::next)
+        .Field("shade", &Piece::shade)
+        .Operation("SetCount", &Piece::SetCount)
+        .Operation("SetShade", &Piece::SetShade);
 });
+
+// `levels` objects, each the only child of the one before.
+std::string NestedObjects(int levels, const std::string& innermost = R"({"name": "N"})") {
+    std::string text = innermost;
+    for (int i = 1; i < levels; ++i) text = R"({"name": "N", "children": [)" + text + "]}";
+    return text;
+}
 
 class PrefabTest : public ::testing::Test {
   protected:
@@ -168,6 +187,9 @@ TEST_F(PrefabTest, BrokenFilesFailWithFileObjectAndFieldNamed) {
          {"bad.json", "'A'", "cuont"}},
         {"key", R"({"name": "A", "colour": 1})", {"bad.json", "colour"}},
         {"transform", R"({"name": "A", "position": [1, 2]})", {"bad.json", "position"}},
+        {"huge transform",
+         R"({"name": "A", "scale": [1, 1e300, 1]})",
+         {"bad.json", "scale", "a number from"}},
         {"nested missing",
          R"({"name": "A", "children": [{"prefab": "gone.json"}]})",
          {"bad.json", "gone.json"}},
@@ -209,6 +231,115 @@ TEST_F(PrefabTest, MistypedValueIsReportedAndTheRestLoads) {
     EXPECT_EQ(errors, 2);
 }
 
+TEST_F(PrefabTest, ObjectsNestAtMostSixtyFourLevelsCountingNestedPrefabs) {
+    source_->Add("deepest.json", NestedObjects(64));
+    source_->Add("too_deep.json", NestedObjects(65));
+    source_->Add("forty.json", NestedObjects(40));
+    // Forty levels are fine on their own (and cached so), not placed thirty levels down.
+    source_->Add("placed.json", NestedObjects(30, R"({"prefab": "forty.json"})"));
+    // Seventy files, each a root naming the next: every file is shallow, the whole is not.
+    for (int i = 0; i < 70; ++i)
+        source_->Add("chain_" + std::to_string(i) + ".json",
+                     R"({"name": "C", "children": [{"prefab": "chain_)" + std::to_string(i + 1) +
+                         R"(.json"}]})");
+    source_->Add("chain_70.json", R"({"name": "End"})");
+
+    GameObject* deepest = Instantiate("deepest.json");
+    ASSERT_NE(deepest, nullptr);
+    ASSERT_NE(Instantiate("forty.json"), nullptr);
+    for (const char* file : {"too_deep.json", "placed.json", "chain_0.json"}) {
+        const std::string error = ErrorOf(file);
+        EXPECT_EQ(error.rfind(file, 0), 0u) << error;
+        EXPECT_NE(error.find("nest deeper than 64 levels"), std::string::npos) << error;
+    }
+    EXPECT_NE(ErrorOf("placed.json").find("in prefab forty.json"), std::string::npos);
+}
+
+TEST_F(PrefabTest, NumbersOutsideTheFieldsTypeAreRefusedWithTheRange) {
+    struct Case {
+        const char* field;
+        const char* value;
+        std::vector<const char*> mentions;
+    } cases[] = {
+        {"count", "1e300", {"from -2147483648 to 2147483647", "1e+300"}},
+        {"count", "3000000000", {"from -2147483648 to 2147483647", "3000000000"}},
+        {"count", "-2147483649", {"from -2147483648 to 2147483647"}},
+        {"count", "2.5", {"an integer", "2.5"}},
+        {"shade", "300", {"from -128 to 127", "300"}},
+        {"shade", "1e300", {"an integer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        engine::AssetSystem fresh(engine_, std::make_unique<MemoryAssetSource>());
+        static_cast<MemoryAssetSource&>(fresh.source())
+            .Add("big.json", std::string(R"({"name": "A", "components": [{"type": "Piece", ")") +
+                                 c.field + R"(": )" + c.value + "}]}");
+        GameObject* a = fresh.InstantiateNow({"big.json"});
+        ASSERT_NE(a, nullptr);
+        auto* piece = a->GetComponent<Piece>();
+        EXPECT_EQ(piece->count, 0);
+        EXPECT_EQ(piece->shade, Shade::Light);
+        const std::vector<engine::LogLine> lines = engine_.log().Lines();
+        ASSERT_FALSE(lines.empty());
+        const std::string& error = lines.back().text;
+        EXPECT_NE(error.find(std::string("big.json: object 'A': field 'Piece.") + c.field),
+                  std::string::npos)
+            << error;
+        for (const char* m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error;
+    }
+
+    source_->Add("edges.json", R"({"name": "A", "components": [
+        {"type": "Piece", "count": -2147483648, "shade": 1}]})");
+    GameObject* a = Instantiate("edges.json");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetComponent<Piece>()->count, std::numeric_limits<int>::min());
+    EXPECT_EQ(a->GetComponent<Piece>()->shade, Shade::Dark);
+    source_->Add("whole.json", R"({"name": "A", "components": [{"type": "Piece", "count": 7.0}]})");
+    EXPECT_EQ(Instantiate("whole.json")->GetComponent<Piece>()->count, 7);
+}
+
+TEST_F(PrefabTest, ACapsuleDirectionOfAHugeNumberIsRefused) {
+    source_->Add("capsule.json", R"({"name": "A", "components": [
+        {"type": "CapsuleCollider", "direction": 1e300}]})");
+    ASSERT_NE(Instantiate("capsule.json"), nullptr);
+    EXPECT_TRUE(engine_.log().Contains(
+        engine::LogLevel::Error,
+        "capsule.json: object 'A': field 'CapsuleCollider.direction': expected an integer from "
+        "-2147483648 to 2147483647, found the number 1e+300"));
+}
+
+TEST_F(PrefabTest, OperationArgumentsOutsideTheirTypeAreRefused) {
+    const engine::TypeDescriptor* type = engine::TypeRegistry::Global().Find("Piece");
+    ASSERT_NE(type, nullptr);
+    Piece& piece = scene_->CreateObject("P").AddComponent<Piece>();
+    const engine::OperationInfo* setCount = type->FindOperation("SetCount");
+    const engine::OperationInfo* setShade = type->FindOperation("SetShade");
+    struct Case {
+        const engine::OperationInfo* op;
+        nlohmann::json argument;
+        const char* mention;
+    } cases[] = {
+        {setCount, 3000000000u, "from -2147483648 to 2147483647, found the number 3000000000"},
+        {setCount, -3000000000ll, "from -2147483648 to 2147483647"},
+        {setCount, 1e300, "an integer"},
+        {setShade, 200, "from -128 to 127, found the number 200"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.op->Call(piece, c.argument);
+            ADD_FAILURE() << c.argument << " was taken";
+        } catch (const engine::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(piece.count, 0);
+    EXPECT_EQ(piece.shade, Shade::Light);
+    setCount->Call(piece, 2147483647);
+    setShade->Call(piece, 1);
+    EXPECT_EQ(piece.count, 2147483647);
+    EXPECT_EQ(piece.shade, Shade::Dark);
+}
+
 TEST(SafeAssetPath, RefusesPathsLeavingTheAssetsFolder) {
     EXPECT_TRUE(engine::IsSafeAssetPath("prefabs/levels/level_00.json"));
     for (const char* bad :
@@ -242,6 +373,18 @@ TEST_F(SceneSourceTest, BrokenSceneFileKeepsTheRunningScene) {
     engine_.Frame(1.0 / 60);
     EXPECT_EQ(engine_.activeScene()->name(), "First");
     EXPECT_TRUE(engine_.log().Lines().back().text.find("broken.json") != std::string::npos);
+}
+
+TEST_F(SceneSourceTest, ASceneNestedTwentyThousandDeepFailsWithoutCrashing) {
+    source_->Add("first.json", R"({"objects": [{"name": "Camera"}]})");
+    source_->Add("broken.json", R"({"objects": [)" + NestedObjects(20000) + "]}");
+    ASSERT_TRUE(engine_.LoadSceneNow(0));
+    engine_.RequestSceneLoad("Broken");
+    engine_.Frame(1.0 / 60);
+    EXPECT_EQ(engine_.activeScene()->name(), "First");
+    EXPECT_TRUE(engine_.log().Contains(engine::LogLevel::Error,
+                                       "Scene 'Broken' couldn't be loaded: broken.json: "
+                                       "arrays and objects nest deeper than 256 levels"));
 }
 
 TEST(BuildScenes, ReadsTheListAndRejectsAMalformedOne) {

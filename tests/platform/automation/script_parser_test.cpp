@@ -218,6 +218,50 @@ TEST(ScriptParser, EverySyntaxErrorIsReportedWithItsLine) {
     EXPECT_NE(s.errors[3].message.find("usage: frames N"), std::string::npos);
 }
 
+// Durations become frame counts: beyond a day, or not finite, they would overflow the count
+// (`wait 1e300` once returned at once), so they are refused where the script is read.
+TEST(ScriptParser, DurationsBeyondADayOrNotFiniteAreRefusedNamingTheLine) {
+    struct Case {
+        const char* line;
+        const char* mentions;
+    };
+    const std::vector<Case> refused = {
+        {"wait 1e300", "seconds must be at most 86400 (a day), not 1e+300"},
+        {"wait 86400.5", "seconds must be at most 86400"},
+        {"wait 1e999", "seconds"},
+        {"wait inf", "seconds"},
+        {"wait nan", "seconds"},
+        {"until-scene VRO_MainMenu 1e300", "a timeout in seconds must be at most 86400"},
+        {"until VRO_PlayUI.PausePanel 1e300", "a timeout in seconds must be at most 86400"},
+        {"drive gas 1 1e300", "seconds must be at most 86400"},
+        {"drive gas 1e300 1", "an input value is from -1 to 1"},
+        {"drive steer -1.5 1", "an input value is from -1 to 1"},
+        {"dt 1e300", "a frame time in seconds must be at most 86400"},
+        {"dt 1e-320", "a frame time"},
+        {"dt 0.0000009", "a frame time must be at least 1e-06 seconds"},
+        {"frames 1e300", "a number of frames must be at most 5184000"},
+        {"expect timescale inf", "expected a time scale (a number), found inf"},
+        {"expect volume 1e999", "expected a volume (a number), found 1e999"},
+    };
+    std::string text;
+    for (const Case& c : refused) text += std::string(c.line) + "\n";
+    const Script s = ParseScript(text, "long.txt");
+    ASSERT_EQ(s.errors.size(), refused.size());
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i].line);
+        EXPECT_EQ(s.errors[i].line, static_cast<int>(i) + 1);
+        EXPECT_NE(s.errors[i].message.find(refused[i].mentions), std::string::npos)
+            << s.errors[i].message;
+    }
+
+    // A day itself is still allowed, to the frame.
+    const Script day = ParseScript(
+        "wait 86400\nuntil-scene A 86400\ndrive steer -1 86400\ndt 86400\nframes 5184000\n",
+        "day.txt");
+    EXPECT_TRUE(day.errors.empty()) << day.errors.front().message;
+    EXPECT_EQ(day.commands.size(), 5u);
+}
+
 TEST(ScriptParser, PathsReadTheirSteps) {
     const ScriptPath p = ParsePath("VRO_PlayUI.CurrentCar/VehicleController.wheels[12].grounded");
     EXPECT_EQ(p.type, "VRO_PlayUI");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -414,6 +416,21 @@ TEST_F(ScriptRunnerTest, AGameThatQuitRunsNoMoreFrames) {
     EXPECT_NE(message.find("t.txt:3: frames 1"), std::string::npos) << message;
     EXPECT_NE(message.find("found: the game has quit"), std::string::npos) << message;
     EXPECT_EQ(engine.frameCount(), 0u);
+}
+
+TEST(FramesCovering, CountsFramesAndNeverOverflows) {
+    struct Case {
+        double seconds, frameTime;
+        long long frames;
+    };
+    constexpr long long kEndless = std::numeric_limits<long long>::max() / 2;
+    for (const Case& c :
+         {Case{1.0, 1.0 / 60, 60}, Case{0.5, 0.02, 25}, Case{0.01, 1.0 / 60, 1},
+          Case{0, 1.0 / 60, 0}, Case{-3, 1.0 / 60, 0}, Case{std::nan(""), 1.0 / 60, 0},
+          Case{86400, 1e-300, kEndless}, Case{1e300, 1.0 / 60, kEndless}, Case{1, 0, kEndless}}) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.frameTime));
+        EXPECT_EQ(FramesCovering(c.seconds, c.frameTime), c.frames);
+    }
 }
 
 }  // namespace

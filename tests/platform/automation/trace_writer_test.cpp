@@ -30,7 +30,7 @@ std::vector<json> Lines(const std::filesystem::path& file) {
 TEST(TraceWriter, WritesOneStampedObjectALineAsItHappens) {
     TempDir dir;
     const auto file = dir / "trace.jsonl";
-    Engine engine{Engine::Options{dir.path(), {}, 0, true}};
+    Engine engine{Engine::Options{dir.path(), {}, 4000000000u, true}};
     std::string error;
     ASSERT_TRUE(AttachTraceFile(engine, file, error)) << error;
     Scene& scene = engine.CreateEmptyScene("t");
@@ -43,9 +43,16 @@ TEST(TraceWriter, WritesOneStampedObjectALineAsItHappens) {
     engine.store().SetInt("coins", 3);
     engine.log().Debug("caf\xC3\xA9 \xFF");  // not all of it is UTF-8
 
-    // Flushed line by line: readable while the engine still runs.
-    const std::vector<json> lines = Lines(file);
-    ASSERT_EQ(lines.size(), 4u) << ReadFile(file);
+    // Flushed line by line: readable while the engine still runs. The seed comes first, so the
+    // run can be played again.
+    std::vector<json> lines = Lines(file);
+    ASSERT_EQ(lines.size(), 5u) << ReadFile(file);
+    EXPECT_EQ(lines[0], (json{{"frame", 0},
+                              {"time", 0.0},
+                              {"realtime", 0.0},
+                              {"kind", "seed"},
+                              {"seed", 4000000000u}}));
+    lines.erase(lines.begin());
     EXPECT_EQ(lines[0], (json{{"frame", 1},
                               {"time", 0.5},
                               {"realtime", 0.5},
@@ -63,7 +70,7 @@ TEST(TraceWriter, WritesOneStampedObjectALineAsItHappens) {
     EXPECT_EQ(lines[3]["level"], "debug");
     EXPECT_EQ(lines[3]["text"].get<std::string>().substr(0, 6), "caf\xC3\xA9 ");
     // The stamp comes first on every line, for people reading the file.
-    EXPECT_EQ(ReadFile(file).substr(0, 10), "{\"frame\":1");
+    EXPECT_EQ(ReadFile(file).substr(0, 10), "{\"frame\":0");
 }
 
 TEST(TraceWriter, EventsOfOtherThreadsCarryTheLatestFrame) {
@@ -78,11 +85,11 @@ TEST(TraceWriter, EventsOfOtherThreadsCarryTheLatestFrame) {
     });
     sdk.join();
     const std::vector<json> lines = Lines(file);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]["frame"], 3);
-    EXPECT_EQ(lines[0]["realtime"], 0.75);
-    EXPECT_EQ(lines[0]["call"], "LoadInterstitial");
-    EXPECT_EQ(lines[0]["field_frame"], 99);  // a field never overwrites the stamp
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["frame"], 3);
+    EXPECT_EQ(lines[1]["realtime"], 0.75);
+    EXPECT_EQ(lines[1]["call"], "LoadInterstitial");
+    EXPECT_EQ(lines[1]["field_frame"], 99);  // a field never overwrites the stamp
 }
 
 TEST(TraceWriter, AnUncreatableFileIsReported) {

@@ -116,7 +116,7 @@ TEST_F(CarPrefabTest, PerformanceDriveEveryCarReaches100KmhInGoodTime) {
         GameObject* car = SettledCar(path, {0.0f, 0.05f, -900.0f});
         ASSERT_NE(car, nullptr);
         Hold(DriveAxis::Gas, 1.0f);
-        const double t = RunUntil(20.0, [&] { return Controller(car).speed >= 100.0f; });
+        const double t = RunUntil(20.0, [&] { return Controller(car).speed() >= 100.0f; });
         ReleaseAll();
         const Figures f = Read(car);
         std::printf("%-32s %8.0f %8.0f %8.0f %8.0f %10.2f\n", path.c_str(), f.mass, f.torque, f.rpm,

@@ -28,8 +28,8 @@ TEST_F(DrivingTest, GasDrivesTheCarAlongItsOwnForwardAndSpeedReadsItsVelocity) {
         EXPECT_GT(glm::dot(moved, forward), 20.0f);
         EXPECT_GT(glm::dot(v, forward), 0.98f * glm::length(v));  // straight ahead, no crabbing
         EXPECT_LT(std::abs(std::remainder(Heading(*car) - yaw, 360.0f)), 1.0f);
-        EXPECT_NEAR(Controller(car).speed, glm::length(v) * 3.6f, 0.5f);
-        EXPECT_GT(Controller(car).speed, 50.0f);
+        EXPECT_NEAR(Controller(car).speed(), glm::length(v) * 3.6f, 0.5f);
+        EXPECT_GT(Controller(car).speed(), 50.0f);
         EXPECT_GT(Controller(car).engineRPM, Controller(car).idleRPM);
         engine_.Destroy(*car);
         Run(kFrame);
@@ -291,7 +291,7 @@ TEST_F(DrivingTest, KinematicCarStaysFrozenAndDrivesOnAfterwards) {
     Run(2.0);
     EXPECT_LT(glm::length(car->transform().position() - frozenAt), 1e-4f);
     EXPECT_GT(std::abs(glm::dot(frozenRot, car->transform().rotation())), 0.99999f);
-    EXPECT_LT(Controller(car).speed, 0.01f);
+    EXPECT_LT(Controller(car).speed(), 0.01f);
 
     Body(car).SetKinematic(false);
     Run(3.0);
@@ -481,7 +481,7 @@ TEST_F(DrivingTest, ACarWithoutWheelsOrBodyIsReportedNotDriven) {
     auto& lone = ghost.AddComponent<VehicleController>();
     Run(1.0);
     EXPECT_FALSE(lone.simulated());
-    EXPECT_FLOAT_EQ(lone.speed, 0.0f);
+    EXPECT_FLOAT_EQ(lone.speed(), 0.0f);
 }
 
 TEST(VehicleControllerRegistration, TheGameAndScriptsFindTheFieldsByName) {

@@ -26,6 +26,35 @@ TEST(RandomSourceTest, SameSeedDrawsTheSameNumbers) {
     EXPECT_EQ(Draw(a, 100), first) << "reseeding starts the sequence again";
 }
 
+TEST(RandomSourceTest, KnowsItsSeedForReplays) {
+    RandomSource source(12345);
+    EXPECT_EQ(source.seed(), 12345u);
+    source.Range(0, 10);
+    EXPECT_EQ(source.seed(), 12345u) << "drawing does not change the seed a replay needs";
+    source.Seed(7);
+    EXPECT_EQ(source.seed(), 7u);
+}
+
+TEST(RandomSourceTest, ASeedAskedForWinsOverEntropy) {
+    int drawn = 0;
+    const auto entropy = [&drawn] {
+        ++drawn;
+        return 31337u;
+    };
+    EXPECT_EQ(ChooseSeed(std::nullopt, entropy), 31337u);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(ChooseSeed(0u, entropy), 0u) << "0 is a seed like any other";
+    EXPECT_EQ(ChooseSeed(99u, entropy), 99u);
+    EXPECT_EQ(drawn, 1) << "a given seed draws nothing from the system";
+}
+
+TEST(RandomSourceTest, EntropySeedsDifferFromCallToCall) {
+    // Eight 32-bit draws all alike would be a fixed seed in disguise (chance by luck: 2^-224).
+    std::set<std::uint32_t> seeds;
+    for (int i = 0; i < 8; ++i) seeds.insert(EntropySeed());
+    EXPECT_GT(seeds.size(), 1u);
+}
+
 TEST(RandomSourceTest, IntegerRangeExcludesItsMaximum) {
     struct Case {
         int min, maxExclusive;

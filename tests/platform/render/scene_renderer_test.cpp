@@ -246,11 +246,12 @@ class SceneRenderAssets : protected OwnAssets, public render_test::SceneRenderTe
         AddLight({50.0f, -30.0f, 0.0f});
     }
     void Png(const std::string& name, glm::ivec3 colour) {
-        engine::PixelImage image{2, 2, {}};
-        for (int i = 0; i < 4; ++i)
-            image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(colour.r),
-                                                 static_cast<std::uint8_t>(colour.g),
-                                                 static_cast<std::uint8_t>(colour.b), 255});
+        // Sized up front: GCC 12 at -O3 takes growing an empty vector here for an overflow.
+        const std::uint8_t pixel[] = {static_cast<std::uint8_t>(colour.r),
+                                      static_cast<std::uint8_t>(colour.g),
+                                      static_cast<std::uint8_t>(colour.b), 255};
+        engine::PixelImage image{2, 2, std::vector<std::uint8_t>(2 * 2 * 4)};
+        for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = pixel[i % 4];
         std::filesystem::create_directories(assets.path() / "textures");
         std::string error;
         ASSERT_TRUE(engine::WritePng(assets.path() / "textures" / name, image, &error)) << error;

@@ -25,118 +25,19 @@
 #include <thread>
 #include <vector>
 
+#include "platform/store/store_test_support.h"
+
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using namespace testing_store;
 
 uint32_t Bits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
-
-// A second, plain connection to the store's file, the way another tool would see it.
-class RawDb {
-  public:
-    explicit RawDb(const fs::path& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(db_);
-        }
-    }
-    ~RawDb() { sqlite3_close_v2(db_); }
-    RawDb(const RawDb&) = delete;
-    RawDb& operator=(const RawDb&) = delete;
-
-    void Exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << (error ? error : "?");
-        }
-        sqlite3_free(error);
-    }
-
-    // First column of the first row, as text; bound parameters are text.
-    std::string Scalar(const char* sql, const std::vector<std::string>& params = {}) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
-            return "<error>";
-        }
-        for (size_t i = 0; i < params.size(); ++i) {
-            sqlite3_bind_text64(stmt, static_cast<int>(i + 1), params[i].data(), params[i].size(),
-                                SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        std::string result = "<no row>";
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            result = text ? std::string(text, sqlite3_column_bytes(stmt, 0)) : "<null>";
-        }
-        sqlite3_finalize(stmt);
-        return result;
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
-std::vector<std::string> ErrorsIn(const Log& log) {
-    std::vector<std::string> errors;
-    for (const auto& line : log.Lines()) {
-        if (line.level == LogLevel::Error) errors.push_back(line.text);
-    }
-    return errors;
-}
-
-class ProgressStoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("stuntdrive-") + info->test_suite_name() + "." +
-                           info->name() + "-" + std::to_string(getpid());
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        dir_ = fs::temp_directory_path() / name;
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::unique_ptr<ProgressStore> OpenStore(const fs::path& dataDir) {
-        return ProgressStore::Open(dataDir, log_);
-    }
-    std::unique_ptr<ProgressStore> OpenStore() { return OpenStore(dir_); }
-    fs::path DbPath() const { return dir_ / "progress.db"; }
-
-    std::vector<std::string> Errors() const { return ErrorsIn(log_); }
-
-    static std::vector<fs::path> KeptFiles(const fs::path& dataDir) {
-        std::vector<fs::path> kept;
-        for (const auto& entry : fs::directory_iterator(dataDir)) {
-            std::string name = entry.path().filename().string();
-            if (name.starts_with("progress.db.corrupt-") && !name.ends_with("-wal") &&
-                !name.ends_with("-shm") && !name.ends_with("-journal")) {
-                kept.push_back(entry.path());
-            }
-        }
-        return kept;
-    }
-
-    Log log_;
-    fs::path dir_;
-};
 
 TEST_F(ProgressStoreTest, AbsentKeysReadAsDefaultsAndHasKeyTellsThemFromZero) {
     auto store = OpenStore();
@@ -451,8 +352,20 @@ TEST_F(ProgressStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
         const std::string original = ReadBytes(db);
 
         Log log;
+        // The line may only claim a fresh store once one is there to take writes.
+        bool claimedFresh = false;
+        log.AddSink([&](const LogLine& line) {
+            if (line.text.find("started a fresh store") == std::string::npos) return;
+            claimedFresh = true;
+            RawDb raw(db);
+            EXPECT_EQ(raw.Scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'progress'"),
+                      "1");
+            EXPECT_EQ(raw.Scalar("PRAGMA journal_mode"), "wal");
+        });
         std::unique_ptr<ProgressStore> store;
         ASSERT_NO_THROW(store = ProgressStore::Open(dataDir, log));
+        EXPECT_TRUE(claimedFresh);
+        EXPECT_EQ(store->persistenceProblem(), "") << "a fresh store saves";
         EXPECT_FALSE(store->HasKey("cash"));
         EXPECT_FALSE(store->HasKey("track-0"));
 
@@ -567,7 +480,7 @@ TEST_F(ProgressStoreTest, RowsOfUnexpectedTypeAreSkippedAndTheRestIsKept) {
     EXPECT_EQ(OpenStore()->GetInt("blob-value"), 1);
 }
 
-TEST_F(ProgressStoreTest, FailedWriteIsLoggedAndKeptInMemory) {
+TEST_F(ProgressStoreTest, RefusedWritesAreKeptToldOnceAndSavedWhenTheFileTakesThem) {
     auto store = OpenStore();
     store->SetInt("cash", 10);
     std::vector<std::string> observed;
@@ -586,24 +499,32 @@ TEST_F(ProgressStoreTest, FailedWriteIsLoggedAndKeptInMemory) {
 
     ASSERT_NO_THROW(store->SetInt("cash", 99));
     ASSERT_NO_THROW(store->SetString("new-key", "v"));
+    EXPECT_FALSE(store->RetryPendingWrites());
     EXPECT_EQ(store->GetInt("cash"), 99);
     EXPECT_EQ(store->GetString("new-key"), "v");
+    EXPECT_EQ(store->pendingWrites(), 2u);
+    EXPECT_EQ(store->persistenceProblem().rfind("Progress cannot be saved: ", 0), 0u)
+        << store->persistenceProblem();
     auto errors = Errors();
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 1u) << "the player is told once, not at every write";
     EXPECT_NE(errors[0].find("\"cash\""), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("disk says no"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("\"new-key\""), std::string::npos) << errors[1];
     EXPECT_EQ(observed, (std::vector<std::string>{"cash=99", "new-key=\"v\""}));
 
-    // Nothing of the failed writes reached the file, and writing works again once it can.
+    // Nothing of the refused writes reached the file; once it takes writes again, the next
+    // write saves them all.
     EXPECT_EQ(raw.Scalar("SELECT value FROM progress WHERE key = 'cash'"), "10");
     raw.Exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;");
-    store->SetInt("cash", 120);
-    EXPECT_EQ(Errors().size(), 2u);
+    store->SetInt("level", 3);
+    EXPECT_EQ(store->pendingWrites(), 0u);
+    EXPECT_EQ(store->persistenceProblem(), "");
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_TRUE(Mentions(log_, LogLevel::Info, "works again"));
     store.reset();
     store = OpenStore();
-    EXPECT_EQ(store->GetInt("cash"), 120);
-    EXPECT_FALSE(store->HasKey("new-key"));
+    EXPECT_EQ(store->GetInt("cash"), 99);
+    EXPECT_EQ(store->GetString("new-key"), "v");
+    EXPECT_EQ(store->GetInt("level"), 3);
 }
 
 TEST_F(ProgressStoreTest, NanIsRefusedForTheFileButKeptForThisSession) {
