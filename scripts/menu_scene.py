@@ -70,14 +70,6 @@ def panel(name, children, active=False, color=(0, 0, 0, 0.6), extra=None):
     return o
 
 
-def top_bar(title, back_name, back_binds, cash_name=None):
-    items = [text("Title", title, 0, 310, 700, 70, 48),
-             btn(back_name, "BACK", back_binds, -560, 310, 140, 60, GREY)]
-    if cash_name:
-        items.append(text(cash_name, "0", 540, 310, 200, 50, 32))
-    return items
-
-
 # ---------------------------------------------------------------- main panel
 def main_panel():
     return panel("MainPanel", [
