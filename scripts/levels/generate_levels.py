@@ -8,8 +8,9 @@ the script would write (for CI), `--summary` prints the level table.
 Layout shared by every stage and level (all roots sit at the world origin, unrotated):
   +Y is up, +Z forward. Each stage ends at the exit point (0, 0, 0) heading +Z, on a road whose
   top is at y = 0; each level starts there and runs on in +Z. Nothing is under the roads: the
-  track floats, and one large "Fail" volume some metres below the lowest road of a stage or level
-  catches a car that falls off anywhere.
+  track floats. "Fail" volumes just under every stretch of road and every gap notice a car that
+  leaves the track within half a second (see fall_volumes.py), and one large one some metres
+  below the lowest road of a stage or level catches whatever gets past them.
 
 Every jump is sized with projectile motion: a car at CLEAR_FACTOR of the racing line's speed
 still clears the gap, a car at the full speed lands on the landing ramp or close behind it, and
@@ -27,6 +28,7 @@ import math
 import pathlib
 import sys
 
+import fall_volumes
 import finish_bay_ui
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
@@ -40,7 +42,7 @@ G = 9.81
 SLAB = 0.8  # road thickness
 OVERLAP = 0.25  # consecutive slabs overlap a little so no seam opens under a wheel
 LINE_LIFT = 0.5  # racing-line points sit this far above the road
-FAIL_DEPTH = 14.0  # Fail volumes sit this far below the lowest road of their stage or level
+FAIL_DEPTH = 14.0  # the catch-all Fail volume sits this far below the lowest road
 FAIL_MARGIN = 150.0  # and reach this far beyond the track on every side
 A_LAT = 6.0  # lateral acceleration the racing line asks for in turns and weaves, m/s^2
 A_BRAKE = 4.0  # deceleration the line's speed profile assumes, m/s^2
@@ -63,6 +65,8 @@ RAMP_FRICTION = 0.05
 # exactly in the driving surface for a car pressed onto it to catch.
 BASE_GAP = 0.03
 MAX_OBJECTS = 450  # per level: what a level may cost the physics and the renderer
+# Fail volumes are invisible triggers that never move; they have a budget of their own.
+MAX_FALL_VOLUMES = 100
 
 COLORS = {
     "asphalt": [0.23, 0.23, 0.25, 1],
@@ -394,6 +398,8 @@ class Track:
         self.obstacles = 0
         self.turns = 0
         self.ending = None
+        self.surfaces = []  # what the turtle drove along, for the fail volumes
+        self.fall_volumes = 0
 
     # -- geometry helpers
 
@@ -410,8 +416,9 @@ class Track:
         self.bounds = [min(self.bounds[0], p[0]), max(self.bounds[1], p[0]),
                        min(self.bounds[2], p[2]), max(self.bounds[3], p[2])]
 
-    def advance(self, d, dy=0.0):
+    def advance(self, d, dy=0.0, gap=False):
         fx, fz = self.forward()
+        self.surfaces.append(fall_volumes.Surface([self.x, self.y, self.z], self.h, d, dy, gap))
         self.x += fx * d
         self.z += fz * d
         self.y += dy
@@ -420,12 +427,13 @@ class Track:
         self.odometer += d
         self.grow([self.x, self.y, self.z])
 
-    def place(self, group, piece, label, pos, yaw=0.0, scale=None, exact_name=False, **extra):
+    def place(self, group, piece, label, pos, yaw=0.0, scale=None, exact_name=False, pitch=0.0,
+              **extra):
         self.counts[label] += 1
         name = label if exact_name else f"{label}_{self.counts[label]:02d}"
         obj = {"prefab": f"{TRACK_DIR}/{piece}.json", "name": name, "position": vec(pos)}
-        if num(yaw % 360):
-            obj["rotation"] = [0, num(yaw % 360), 0]
+        if num(yaw % 360) or num(pitch):
+            obj["rotation"] = [num(pitch), num(yaw % 360), 0]
         if scale is not None:
             obj["scale"] = vec(scale)
         obj.update(extra)
@@ -676,7 +684,7 @@ class Track:
         while x < landing.end() - 1.0:
             self.mark(after, ahead=x, up=landing.surface(x)[0] + LINE_LIFT)
             x += 15.0
-        self.advance(landing.gap, -lip_drop)
+        self.advance(landing.gap, -lip_drop, gap=True)
         self.lay([(-a, length) for a, length in landing.pieces], after, "Landing", marks=False)
         # Volumes tall enough that a car still in the air passes through them.
         self.volume("grip_on", "TireGripOn", ahead=4, height=40)
@@ -736,6 +744,22 @@ class Track:
         self.place("Volumes", "fail_zone", "FailZone",
                    [(x0 + x1) / 2, self.min_y - FAIL_DEPTH, (z0 + z1) / 2], 0.0,
                    [x1 - x0, 4, z1 - z0])
+
+    def fall_cover(self, pad=None, open_end=False):
+        """Fail volumes under every stretch of road and gap (see fall_volumes), checked against
+        the racing line. `open_end`: the road's end is the level's, where the last volume
+        reaches on past it."""
+        volumes = fall_volumes.cover(self.surfaces, self.width, pad)
+        if open_end:
+            fall_volumes.extend_end(volumes)
+        fall_volumes.check(self.name, self.line, self.surfaces, volumes, self.width)
+        if len(volumes) > MAX_FALL_VOLUMES:
+            raise ValueError(f"{self.name} needs {len(volumes)} fail volumes")
+        self.fall_volumes = len(volumes)
+        for v in volumes:
+            position, rotation, scale = v.placement()
+            self.place("Volumes", "fail_zone", "FallCatch", position, rotation[1], scale,
+                       pitch=rotation[0])
 
     def speeds(self):
         """The line's speeds with braking room before every slower point, checked for run-up."""
@@ -869,7 +893,7 @@ def build_stage(kind):
     if max(abs(t.x), abs(t.y), abs(t.z)) > 1e-6:
         raise ValueError(f"{t.name} does not end at the exit point")
     if kind == "megaramp":
-        # Scenery: a tower under the pad and pillars under the drop, down past the Fail volume.
+        # Scenery: a tower under the pad and pillars under the drop, down past the Fail volumes.
         top = start_y - SLAB
         t.place("Scenery", "support", "Support", [0, (top - 30) / 2, pad[2] + 5], 0,
                 [22, top + 30, 40])
@@ -885,8 +909,9 @@ def build_stage(kind):
         for x in (-10, 10):
             t.place("Scenery", "support", "GatePost", [x, 4.5, -120], 0, [1.2, 9, 1.2])
         t.place("Scenery", "support", "GateBeam", [0, 9.5, -120], 0, [21.2, 1.2, 1.2])
-    # Only a short way past the exit: the level lays its own Fail volume under itself.
+    # Only a short way past the exit: the level lays its own Fail volumes under itself.
     t.fail_zone(forward_margin=5.0)
+    t.fall_cover(pad=(pad, 0.0, 20.0, 30.0))
     start = [pad[0], pad[1] + 0.5, pad[2] - 4]
     # Where every level of this kind begins.
     exit_marker = {"name": "Exit", "position": [0, 0, 0]}
@@ -1315,7 +1340,8 @@ def build_level(index):
     t.check_line()
     speeds = t.speeds()
     t.fail_zone()
-    count = t.object_count()
+    t.fall_cover(open_end=True)
+    count = t.object_count() - t.fall_volumes
     if count > MAX_OBJECTS:
         raise ValueError(f"{t.name} has {count} objects")
     line = {"type": "RacingLine", "points": [vec(p[:3]) for p in t.line], "speeds": speeds}

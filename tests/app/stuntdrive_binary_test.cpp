@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -45,12 +46,12 @@ class StuntdriveBinary : public ::testing::Test {
 
     // Runs the binary with `args` (already quoted where needed) on the test's scenes.
     // No display in CI: window runs draw off-screen unless a test says otherwise.
-    Result Run(const std::string& args, const std::string& video = "SDL_VIDEODRIVER=offscreen") {
+    Result Run(const std::string& args, const std::string& video = "SDL_VIDEODRIVER=offscreen",
+               const std::string& audio = "SDL_AUDIODRIVER=dummy") {
         const auto out = work / "stdout.txt";
         const auto err = work / "stderr.txt";
-        const std::string command = video +
-                                    " SDL_AUDIODRIVER=dummy "
-                                    "STUNTDRIVE_ASSETS='" +
+        const std::string command = video + " " + audio +
+                                    " STUNTDRIVE_ASSETS='" +
                                     assets.path().string() + "' '" + STUNTDRIVE_BINARY + "' " +
                                     args + " >'" + out.string() + "' 2>'" + err.string() +
                                     "' </dev/null";
@@ -267,6 +268,21 @@ TEST_F(StuntdriveBinary, AWindowRunWithoutADisplaySaysSoInsteadOfDrawingUnseen) 
     EXPECT_NE(r.err.find("there is no display to open a window on (--headless runs without one)"),
               std::string::npos)
         << r.err;
+}
+
+TEST_F(StuntdriveBinary, WithoutASoundDeviceOnlyTheGamesOwnLineSaysSo) {
+    // An ALSA set-up whose default device does not exist, as on a machine without a sound
+    // card: the library would explain that on standard error, line after line.
+    const auto config = work / "asound.conf";
+    {
+        std::ofstream(config) << "pcm.!default { type plug slave.pcm \"nosuch\" }\n";
+    }
+    const Result r = Run("--data-dir '" + data.path().string() + "' --seconds 0.2",
+                         "SDL_VIDEODRIVER=offscreen",
+                         "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH='" + config.string() + "'");
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("Sound is off"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
 }
 
 TEST_F(StuntdriveBinary, TheTraceFollowsTheScript) {

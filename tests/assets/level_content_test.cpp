@@ -1,7 +1,7 @@
 // The shipped stages and levels, loaded with the game's own loader and probed with the real
 // physics world: they must load cleanly, use only the pieces the engine knows, carry a racing
 // line that starts where the stage ends, keep ground under the line, keep the line clear of
-// obstacles, and catch a falling car everywhere.
+// obstacles, and catch a car that leaves the road anywhere within half a second.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/assets/registry.h"
 #include "platform/driving/vehicle_controller.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/physics_world.h"
@@ -518,6 +520,111 @@ TEST_P(LevelDrive, StockCarFollowingTheLineReachesTheEnding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelDrive, ::testing::Range(0, 20), [](const auto& info) {
+    return "Level" + std::string(info.param < 10 ? "0" : "") + std::to_string(info.param);
+});
+
+
+// ---------------------------------------------------------------------------------- falls
+
+// A car that leaves the road anywhere, off either side or short into a jump's gap, must reach a
+// Fail volume within half a second: the revive countdown starts from that volume.
+class LevelFalls : public ContentFixture, public ::testing::WithParamInterface<int> {
+  protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+    static constexpr double kNoticedWithin = 0.5;
+
+    void SetUp() override {
+        const int level = GetParam();
+        GameObject* stage = Load(StageOf(level));
+        GameObject* content = Load(LevelFile(level));
+        car_ = Load("prefabs/cars/car_00.json");
+        ASSERT_TRUE(stage && content && car_);
+        car_->GetComponent<engine::VehicleController>()->externalControl = true;
+        volumes_ = &car_->AddComponent<VolumeResponse>();
+        for (GameObject* root : {stage, content}) {
+            auto* line = root->GetComponent<RacingLine>();
+            ASSERT_NE(line, nullptr);
+            for (size_t i = 0; i < line->points.size(); ++i) points_.push_back(line->WorldPoint(i));
+        }
+    }
+
+    // The height of the first solid surface under p within `depth`, if any.
+    std::optional<float> SurfaceUnder(const Vec3& p, float depth) {
+        float d = 0.0f;
+        if (!Cast(p, {0, -1, 0}, depth, false, &d)) return std::nullopt;
+        return p.y - d;
+    }
+
+    // Seconds of game time from letting the car go at rest at `at` (its wheels' height),
+    // heading `forward`, to its first Fail volume; above kNoticedWithin when none came in time.
+    // The car's own script may slow time down in a stunt volume on the way: a fall in slow
+    // motion is as long in the game as any other.
+    double FallTime(const Vec3& at, const Vec3& forward) {
+        car_->transform().SetPositionAndRotation(at + Vec3(0, 0.05f, 0),
+                                                 engine::LookRotation(forward, {0, 1, 0}));
+        auto& body = *car_->GetComponent<engine::Rigidbody>();
+        body.SetVelocity(Vec3(0.0f));
+        body.SetAngularVelocity(Vec3(0.0f));
+        volumes_->fell = false;
+        const double start = engine::Time::time();
+        for (int frame = 0; frame < 600 && !volumes_->fell; ++frame) engine_.Frame(kFrame);
+        return volumes_->fell ? engine::Time::time() - start : 1e9;
+    }
+
+    GameObject* car_ = nullptr;
+    VolumeResponse* volumes_ = nullptr;
+    std::vector<Vec3> points_;
+};
+
+TEST_P(LevelFalls, ALeapOffTheRoadIsNoticedWithinHalfASecond) {
+    int tried = 0;
+    for (size_t i = 0; i + 1 < points_.size(); i += 3) {
+        const Vec3 p = points_[i];
+        Vec3 forward = points_[i + 1] - p;
+        forward.y = 0.0f;
+        if (glm::length(forward) < 0.5f) continue;
+        forward = glm::normalize(forward);
+        const Vec3 side = glm::cross(forward, Vec3(0, 1, 0));
+        // Rays down a ramp's triangles can slip through an edge between two of them, so a
+        // place counts as road when any of three rays close together meets it.
+        const auto road = [&](const Vec3& at, float depth) {
+            for (float f : {-0.3f, 0.0f, 0.3f})
+                if (SurfaceUnder(at + forward * f, depth)) return true;
+            return false;
+        };
+        const float height = p.y - kLineLift;
+        if (road(p + Vec3(0, 1, 0), 3.0f)) {
+            // Off either edge: the car's near side just past the kerb.
+            for (float sign : {1.0f, -1.0f}) {
+                float out = 0.0f;
+                while (out < 40.0f && road(p + side * (sign * out) + Vec3(0, 1, 0), 3.0f))
+                    out += 0.25f;
+                const Vec3 from = p + side * (sign * (out + 1.2f));
+                const double t = FallTime({from.x, height, from.z}, forward);
+                EXPECT_LE(t, kNoticedWithin) << "off the road at " << Where(p) << " to the "
+                                             << (sign > 0 ? "left" : "right");
+                ++tried;
+            }
+        } else if (!SurfaceUnder(p, 20.0f)) {
+            // Over a gap: short of the landing, at the height where it starts (its base may
+            // show a sliver lower down first).
+            std::optional<float> landing;
+            float ahead = 0.5f;
+            for (; ahead < 80.0f && !landing; ahead += 0.5f)
+                landing = SurfaceUnder(p + forward * ahead, 30.0f);
+            ASSERT_TRUE(landing) << "no landing after " << Where(p);
+            for (float more = 0.5f; more <= 2.0f; more += 0.5f)
+                if (const auto y = SurfaceUnder(p + forward * (ahead + more), 30.0f))
+                    landing = std::max(*landing, *y);
+            const double t = FallTime({p.x, *landing, p.z}, forward);
+            EXPECT_LE(t, kNoticedWithin) << "short of the landing at " << Where(p);
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFalls, ::testing::Range(0, 20), [](const auto& info) {
     return "Level" + std::string(info.param < 10 ? "0" : "") + std::to_string(info.param);
 });
 
