@@ -11,3 +11,11 @@ inline int AddCoins(int balance, int delta) {
     if (sum < INT_MIN) return INT_MIN;
     return static_cast<int>(sum);
 }
+
+// A coin amount times a factor, held at the ends of the range like AddCoins.
+inline int MultiplyCoins(int amount, int factor) {
+    const std::int64_t product = std::int64_t{amount} * factor;
+    if (product > INT_MAX) return INT_MAX;
+    if (product < INT_MIN) return INT_MIN;
+    return static_cast<int>(product);
+}
