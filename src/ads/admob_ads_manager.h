@@ -17,6 +17,9 @@ class AdmobAdsManager : public MediationHandler {
     static std::atomic<bool> RewardVideoShowed;
     static std::atomic<bool> ForeGroundedAD;
 
+    // An app-open ad has loaded and not yet been shown (set on the main thread).
+    bool appopenLoaded = false;
+
     // Banners at the manager's own configured positions. The position-taking versions stay
     // visible next to them.
     using MediationHandler::ShowMediumBanner;
