@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "ads/consent_flow.h"
 #include "platform/engine/component.h"
 #include "platform/sdk/consent_sdk.h"
 
@@ -15,13 +16,22 @@ class GDPRScript : public engine::Component {
     void Awake() override;
 
     // The steps, in the order the SDK's answers call them.
-    void GetGDPR_Consent();
-    void OnConsentInfoUpdated(std::optional<engine::FormError> error);
-    void LoadConsentForm();
+    void GetGDPR_Consent() { consent_.GetGDPR_Consent(); }
+    void OnConsentInfoUpdated(std::optional<engine::FormError> error) {
+        consent_.OnConsentInfoUpdated(std::move(error));
+    }
+    void LoadConsentForm() { consent_.LoadConsentForm(); }
     void OnLoadConsentForm(std::shared_ptr<engine::ConsentForm> consentForm,
-                           std::optional<engine::FormError> error);
-    void OnShowForm(std::optional<engine::FormError> error);
+                           std::optional<engine::FormError> error) {
+        consent_.OnLoadConsentForm(std::move(consentForm), std::move(error));
+    }
+    void OnShowForm(std::optional<engine::FormError> error) {
+        consent_.OnShowForm(std::move(error));
+    }
 
     // The form loaded last; this script's own, not shared with the ad manager's.
     std::shared_ptr<engine::ConsentForm> _consentForm;
+
+  private:
+    ConsentFlow consent_{*this, _consentForm, {}};
 };

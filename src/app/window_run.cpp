@@ -16,6 +16,7 @@
 #include "platform/audio/sound_service.h"
 #include "platform/automation/trace_writer.h"
 #include "platform/host/game_host.h"
+#include "platform/sdk/mobile_ads_sdk.h"
 #include "platform/host/stop_signals.h"
 #include "platform/render/window_frontend.h"
 
@@ -70,6 +71,8 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
             return 1;
         }
         engine::Engine& engine = host.engine();
+        // In the window the player closes a full-screen ad, as on a phone.
+        if (auto* ads = engine.service<engine::MobileAdsSdk>()) ads->SetClosesByItself(false);
         if (options.level) StartLevel(engine, *options.level, options.car);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();

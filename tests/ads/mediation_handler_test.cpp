@@ -24,6 +24,10 @@ class ScriptedAds final : public AdmobAdsManager {
     std::vector<std::string> calls;
     bool ready = false;
 
+    // The tests install it as the instance themselves; the real manager's start-up stays off.
+    void Awake() override {}
+    void Start() override {}
+
     bool IsRewardedAdReady() override { return Note("IsRewardedAdReady"), ready; }
     bool IsMediumBannerReady() override { return Note("IsMediumBannerReady"), ready; }
     bool IsSmallBannerReady() override { return Note("IsSmallBannerReady"), ready; }
@@ -134,7 +138,7 @@ TEST_F(AdsFacade, AnchorPositions) {
 TEST_F(AdsFacade, RegisteredOperationsCallTheManager) {
     const engine::TypeDescriptor* type = engine::TypeRegistry::Global().Find("AdmobAdsManager");
     ASSERT_NE(type, nullptr);
-    EXPECT_FALSE(type->creatable());  // the concrete manager is a later piece
+    EXPECT_TRUE(type->creatable());  // scenes create the manager by this name
     struct Case {
         const char* operation;
         nlohmann::json argument;

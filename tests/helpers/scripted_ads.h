@@ -10,6 +10,11 @@ class ScriptedAds : public AdmobAdsManager {
     bool showReachesScreen = false;
     int shows = 0, loads = 0, mediumHides = 0;
 
+    // A test installs it as the instance itself; it starts nothing of the real manager's.
+    void Awake() override {}
+    void Start() override {}
+    void OnApplicationPause(bool) override {}
+
     bool IsRewardedAdReady() override { return false; }
     bool IsMediumBannerReady() override { return true; }
     bool IsSmallBannerReady() override { return true; }

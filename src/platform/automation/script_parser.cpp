@@ -1,5 +1,6 @@
 #include "platform/automation/script_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <sstream>
@@ -200,6 +201,48 @@ const CommandEntry kCommands[] = {
          const std::string state = o.Word("on or off");
          if (state != "on" && state != "off") Bad("expected on or off, found " + state);
          c.on = state == "on";
+     }},
+    {"ads", "ads fill FORMAT on|off | latency S | thread sdk|caller | fail-to-show on|off | "
+            "adapter ready|not-ready | offline on|off | close",
+     "the mobile ads SDK from now on; close ends the full-screen ad on screen", CommandKind::Ads,
+     [](Operands& o, ScriptCommand& c) {
+         c.name = o.Word("an ads setting");
+         const auto onOff = [&o](const char* on, const char* off) {
+             const std::string state = o.Word(std::string(on) + " or " + off);
+             if (state != on && state != off)
+                 Bad(std::string("expected ") + on + " or " + off + ", found " + state);
+             return state == on;
+         };
+         if (c.name == "fill") {
+             c.text = o.Word("an ad format");
+             static const char* const kFormats[] = {"banner",     "mediumRectangle", "interstitial",
+                                                    "rewarded",   "appOpen",         "all"};
+             if (std::find(std::begin(kFormats), std::end(kFormats), c.text) == std::end(kFormats))
+                 Bad("'" + c.text + "' is not an ad format (banner, mediumRectangle, interstitial, "
+                     "rewarded, appOpen or all)");
+             c.on = onOff("on", "off");
+         } else if (c.name == "latency") {
+             c.number = o.Duration("a latency in seconds");
+         } else if (c.name == "thread") {
+             c.text = o.Word("sdk or caller");
+             if (c.text != "sdk" && c.text != "caller") Bad("expected sdk or caller, found " + c.text);
+         } else if (c.name == "fail-to-show" || c.name == "offline") {
+             c.on = onOff("on", "off");
+         } else if (c.name == "adapter") {
+             c.on = onOff("ready", "not-ready");
+         } else if (c.name != "close") {
+             Bad("'" + c.name + "' is not an ads setting (fill, latency, thread, fail-to-show, "
+                 "adapter, offline or close)");
+         }
+     }},
+    {"consent", "consent unknown|notRequired|required|obtained",
+     "what the consent SDK reports from its next update on", CommandKind::Consent,
+     [](Operands& o, ScriptCommand& c) {
+         c.name = o.Word("a consent status");
+         if (c.name != "unknown" && c.name != "notRequired" && c.name != "required" &&
+             c.name != "obtained")
+             Bad("'" + c.name + "' is not a consent status (unknown, notRequired, required or "
+                 "obtained)");
      }},
     {"date", "date YYYY-MM-DD", "the local date from now on", CommandKind::Date,
      [](Operands& o, ScriptCommand& c) {

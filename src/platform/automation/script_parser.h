@@ -39,6 +39,8 @@ enum class CommandKind {
     Drive,
     Teleport,
     Screenshot,
+    Ads,
+    Consent,
 };
 
 // The longest real time one command may advance (wait, until, drive, dt), and the most frames
@@ -63,7 +65,7 @@ struct ScriptCommand {
     std::string text;      // expect text pattern, expect log line
     double number = 0;     // dt, wait, frames, timescale, volume, drive value
     double seconds = 0;    // until timeouts, drive duration
-    bool on = false;       // net
+    bool on = false;       // net, ads switches
     LocalDate date;
 };
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/assets/registry.h"
+#include "platform/automation/ad_commands.h"
 #include "platform/automation/car_commands.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_capture.h"
@@ -391,6 +392,14 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
             if (!why.empty()) Fail("the car put before " + c.name, why);
             return;
         }
+        case CommandKind::Ads: {
+            const std::string why = ApplyAdsCommand(engine_, c);
+            if (!why.empty()) Fail(c.source, why);
+            return;
+        }
+        case CommandKind::Consent:
+            SetConsentStatus(engine_, c.name);
+            return;
     }
 }
 

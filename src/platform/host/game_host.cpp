@@ -10,6 +10,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/consent_sdk.h"
+#include "platform/sdk/mobile_ads_sdk.h"
 
 namespace engine {
 
@@ -58,6 +59,7 @@ GameHost::GameHost(Options options) {
     engine_->AddService<PhysicsWorld>(*engine_);
     engine_->AddService<AnalyticsSdk>(*engine_);
     engine_->AddService<ConsentSdk>(*engine_);
+    engine_->AddService<MobileAdsSdk>(*engine_);
     engine_->SetSceneSource(std::make_unique<DataSceneSource>(assets.parser(), engine_->log()));
     try {
         engine_->SetBuildScenes(ReadBuildScenes(assets.source()));

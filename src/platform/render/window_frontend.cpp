@@ -9,6 +9,7 @@
 #include "platform/render/imgui_layer.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/screenshot.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/render/store_notice.h"
 #include "platform/render/ui_pointer.h"
 #include "platform/render/ui_renderer.h"
@@ -71,6 +72,7 @@ void WindowFrontend::DrawFrame(bool withPanels) {
         ui_->Draw(engine_, w, h, pointer_.get());
         gui_->RunPass();  // after the panels, so it draws over them
     }
+    DrawAds(engine_);  // over the game and its panels, as an ad on a phone is
     DrawStoreNotice(engine_);
     const auto now = std::chrono::steady_clock::now();
     overlay_->Record(std::chrono::duration<double>(now - lastPresent_).count(),

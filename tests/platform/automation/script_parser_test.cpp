@@ -67,6 +67,19 @@ TEST(ScriptParser, EveryCommandReadsItsOperands) {
     EXPECT_FALSE(c.on);
     EXPECT_TRUE(ParseOne("net on").on);
 
+    c = ParseOne("ads fill interstitial off");
+    EXPECT_EQ(c.kind, CommandKind::Ads);
+    EXPECT_EQ(c.name, "fill");
+    EXPECT_EQ(c.text, "interstitial");
+    EXPECT_FALSE(c.on);
+    EXPECT_TRUE(ParseOne("ads adapter ready").on);
+    EXPECT_EQ(ParseOne("ads latency 2.5").number, 2.5);
+    EXPECT_EQ(ParseOne("ads thread caller").text, "caller");
+    EXPECT_EQ(ParseOne("ads close").name, "close");
+    c = ParseOne("consent notRequired");
+    EXPECT_EQ(c.kind, CommandKind::Consent);
+    EXPECT_EQ(c.name, "notRequired");
+
     c = ParseOne("date 2024-02-29");
     EXPECT_EQ(c.kind, CommandKind::Date);
     EXPECT_EQ(c.date, (LocalDate{2024, 2, 29}));
@@ -181,6 +194,13 @@ TEST(ScriptParser, EverySyntaxErrorIsReportedWithItsLine) {
         {"press A.b none", "an operation's argument"},
         {"key home", "only the back key"},
         {"net maybe", "expected on or off"},
+        {"ads fill popup on", "'popup' is not an ad format"},
+        {"ads fill banner maybe", "expected on or off"},
+        {"ads adapter on", "expected ready or not-ready"},
+        {"ads latency 1e300", "at most"},
+        {"ads thread main", "expected sdk or caller"},
+        {"ads refresh", "'refresh' is not an ads setting"},
+        {"consent maybe", "'maybe' is not a consent status"},
         {"date 2024-02-30", "not a date"},
         {"store coins 42", "expected '='"},
         {"store coins =", "value after '=' is missing"},
