@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config git clang-19
+    build-essential cmake pkg-config git clang-19 libclang-rt-19-dev
     libbullet-dev libsdl2-dev libimgui-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
     libepoxy-dev libstb-dev libspng-dev libgl1-mesa-dri libegl-mesa0 sqlite3 libcli11-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev

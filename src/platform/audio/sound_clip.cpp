@@ -19,6 +19,9 @@ constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 192000;
 // One-shots are short; a file this large is a mistake, not a sound effect.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+// Decoded samples at the mixer's rate. No file of the size above at the mixer's rate or higher
+// holds more; a low rate is raised to it, and a large file at 1 kHz would take gigabytes.
+constexpr std::uint64_t kMaxDecodedSamples = kMaxFileBytes;
 
 std::uint16_t U16(std::string_view b, size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
@@ -187,6 +190,17 @@ std::shared_ptr<const SoundClip> DecodeWave(std::string_view bytes, std::string&
     }
     if (data->empty()) {
         error = "the data chunk holds no samples";
+        return nullptr;
+    }
+
+    const std::uint64_t frames = data->size() / block;
+    const auto rate = static_cast<std::uint64_t>(format->rate);
+    const std::uint64_t decoded = (frames * kSoundRate + rate / 2) / rate *
+                                  static_cast<std::uint64_t>(format->channels);
+    if (decoded > kMaxDecodedSamples) {
+        error = "decodes to " + std::to_string(decoded) + " samples at " +
+                std::to_string(kSoundRate) + " Hz, more than the " +
+                std::to_string(kMaxDecodedSamples) + " a clip may hold";
         return nullptr;
     }
 

@@ -1,10 +1,12 @@
 #include "platform/graphics/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/assets/asset_system.h"
+#include "platform/assets/json_number.h"
 #include "platform/assets/json_text.h"
 #include "platform/assets/registry.h"
 
@@ -102,9 +104,14 @@ std::shared_ptr<const Mesh> FromFile(const std::string& path) {
     auto mesh = std::make_shared<Mesh>();
     if (!j.is_object() || !j["vertices"].is_array() || !j["triangles"].is_array())
         throw DataError(path + ": a mesh needs \"vertices\" and \"triangles\"");
+    // Coordinates are checked before they are read: a string would throw a JSON error that names
+    // no file, and 1e300 would become an infinite vertex in the physics world.
+    const auto coordinate = [](const nlohmann::json& n) { return JsonReal<float>(n).has_value(); };
     for (const auto& v : j["vertices"]) {
-        if (!v.is_array() || v.size() != 3) throw DataError(path + ": a vertex is [x, y, z]");
-        mesh->vertices.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), coordinate))
+            throw DataError(path + ": a vertex is [x, y, z] of " + RealRangeText<float>());
+        mesh->vertices.push_back(
+            {*JsonReal<float>(v[0]), *JsonReal<float>(v[1]), *JsonReal<float>(v[2])});
     }
     for (const auto& i : j["triangles"]) {
         if (!i.is_number_unsigned() || i.get<size_t>() >= mesh->vertices.size())

@@ -176,15 +176,18 @@ StoreFileContents ReadWith(const fs::path& path, const std::string& name, int fl
     }
 
     // Checked before anything is written, so a damaged file is kept exactly as it was found.
+    // The full check, not quick_check: that one passes a key index that no longer matches the
+    // rows, and a write looked up through such an index lands on another key's row. The store
+    // is a few pages, so the full check costs nothing.
     {
         Statement check;
-        rc = check.Prepare(db, "PRAGMA quick_check(10)");
+        rc = check.Prepare(db, "PRAGMA integrity_check(10)");
         if (rc != SQLITE_OK) return fail(rc, "cannot read as a database");
         rc = sqlite3_step(check.get());
         if (rc != SQLITE_ROW) return fail(rc, "cannot check");
         std::string verdict = ColumnText(check.get(), 0);
         if (verdict != "ok") {
-            out.failure = Damage("quick_check found damage: " + OneLine(verdict));
+            out.failure = Damage("integrity_check found damage: " + OneLine(verdict));
             return out;
         }
     }
