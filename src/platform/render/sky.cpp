@@ -22,8 +22,9 @@ Vec3 ReadColour(const nlohmann::json& j, const char* key) {
     Vec3 colour;
     for (int i = 0; i < 3; ++i) {
         const auto& channel = (*it)[static_cast<size_t>(i)];
-        if (!channel.is_number())
-            throw std::runtime_error(std::string("\"") + key + "\" must hold numbers");
+        // A colour channel runs from 0 to 1; 1e300 would otherwise become an infinite colour.
+        if (!channel.is_number() || !(channel.get<double>() >= 0.0 && channel.get<double>() <= 1.0))
+            throw std::runtime_error(std::string("\"") + key + "\" must hold numbers from 0 to 1");
         colour[i] = channel.get<float>();
     }
     return colour;

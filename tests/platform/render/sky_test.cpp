@@ -33,6 +33,8 @@ TEST(Sky, RefusesMalformedMaterialsSayingWhy) {
         {R"({"top": [0, 0], "horizon": [0, 0, 0], "ground": [0, 0, 0]})", "top"},
         {R"({"top": [0, 0, 0], "horizon": "blue", "ground": [0, 0, 0]})", "horizon"},
         {R"({"top": [0, 0, 0], "horizon": [0, 0, 0], "ground": [0, "x", 0]})", "ground"},
+        {R"({"top": [0, 1e300, 0], "horizon": [0, 0, 0], "ground": [0, 0, 0]})", "from 0 to 1"},
+        {R"({"top": [0, 0, 0], "horizon": [-0.5, 0, 0], "ground": [0, 0, 0]})", "from 0 to 1"},
     };
     for (const auto& c : cases) {
         try {
