@@ -37,9 +37,9 @@ bool Same(const engine::StoreValue& a, const engine::StoreValue& b) {
 }
 
 void ReadTheGamesKeys(const engine::ProgressStore& store) {
-    for (const keys::KeySpec& spec : keys::kAll) {
-        const std::string key(spec.key);
-        switch (spec.type) {
+    for (const keys::KeySpec& entry : keys::kAll) {
+        const std::string key(entry.key);
+        switch (entry.type) {
             case keys::KeyType::Int:
                 store.GetInt(key);
                 break;

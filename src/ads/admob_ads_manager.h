@@ -188,6 +188,8 @@ class AdmobAdsManager : public MediationHandler {
     void RegisterRewardedEvents(const std::shared_ptr<engine::RewardedAd>& ad);
     void RegisterAppOpenEvents(const std::shared_ptr<engine::AppOpenAd>& ad);
     void CheckDeviceMemory();
+    // The house ad after `lastIndex` among `count` (the first when none was shown).
+    static std::int32_t NextCrossPromotionIndex(std::int32_t lastIndex, size_t count);
     static void ShowNextCrossPromotion(std::vector<Object>& items, std::int32_t& lastIndex,
                                        bool& showing, const char* noneText);
     static void HideCrossPromotion(std::vector<Object>& items, bool& showing);

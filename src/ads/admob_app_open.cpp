@@ -183,8 +183,8 @@ void AdmobAdsManager::ShowCrossPermotion_Interstitial() {
     HideAllBannersOn_CpInterstitial();
     if (isCP_MRec_Showing) isMRecShowing = false;
     if (isCP_SM_Showing) isSmallBannerShowing = false;
-    const auto count = static_cast<std::int32_t>(CPInterstitial.size());
-    const std::int32_t next = ((CP_Interstitial_lastShownIndex + 1) % count + count) % count;
+    const std::int32_t next =
+        NextCrossPromotionIndex(CP_Interstitial_lastShownIndex, CPInterstitial.size());
     if (engine::GameObject* item = CPInterstitial[static_cast<size_t>(next)].get())
         item->SetActive(true);
     CP_Interstitial_lastShownIndex = next;

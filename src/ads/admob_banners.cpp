@@ -230,6 +230,12 @@ void AdmobAdsManager::HideMediumBannerEvent() {
 
 // ------------------------------------------------------------------------------ house ads
 
+std::int32_t AdmobAdsManager::NextCrossPromotionIndex(std::int32_t lastIndex, size_t count) {
+    const auto n = static_cast<std::int32_t>(count);
+    // A stored index from before the list changed still leads to a valid item.
+    return ((lastIndex + 1) % n + n) % n;
+}
+
 void AdmobAdsManager::ShowNextCrossPromotion(std::vector<Object>& items, std::int32_t& lastIndex,
                                              bool& showing, const char* noneText) {
     if (!XRQ_AdIDs::UseCrossPermotion) return;
@@ -237,9 +243,7 @@ void AdmobAdsManager::ShowNextCrossPromotion(std::vector<Object>& items, std::in
         Logging::Log(noneText);
         return;
     }
-    const auto count = static_cast<std::int32_t>(items.size());
-    // A stored index from before the list changed still leads to a valid item.
-    const std::int32_t next = ((lastIndex + 1) % count + count) % count;
+    const std::int32_t next = NextCrossPromotionIndex(lastIndex, items.size());
     if (engine::GameObject* item = items[static_cast<size_t>(next)].get()) item->SetActive(true);
     lastIndex = next;
     showing = true;

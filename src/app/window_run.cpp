@@ -16,9 +16,9 @@
 #include "platform/audio/sound_service.h"
 #include "platform/automation/trace_writer.h"
 #include "platform/host/game_host.h"
-#include "platform/sdk/mobile_ads_sdk.h"
 #include "platform/host/stop_signals.h"
 #include "platform/render/window_frontend.h"
+#include "platform/sdk/mobile_ads_sdk.h"
 
 namespace {
 
