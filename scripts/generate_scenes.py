@@ -4,6 +4,7 @@ import json, os, sys
 A=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'assets')
 from scene_ui import *
 import menu_scene
+import ads_scene
 
 # ---- gameplay
 C='Canvas/'
@@ -130,6 +131,7 @@ menu_scene.build(write)
 SC="StartController"
 write(A+'/scenes/StartScreen.json',[
     {"name":"Analytics","components":[{"type":"KX_AnalyticsHandler"}]},
+    ads_scene.build(),
     {"name":"Consent","components":[{"type":"GDPRScript"}]},
     {"name":SC,"components":[{"type":"StartImagecontroller",
         "startimage":ref("Canvas/Splash"),"PrivacyObj":ref("Canvas/PrivacyPanel"),"GameImg":""}]},

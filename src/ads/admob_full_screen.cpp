@@ -78,9 +78,11 @@ void AdmobAdsManager::LoadInterstitial() {
         });
 }
 
-void AdmobAdsManager::RegisterInterstitialEvents(const std::shared_ptr<engine::InterstitialAd>& ad) {
+void AdmobAdsManager::RegisterInterstitialEvents(
+    const std::shared_ptr<engine::InterstitialAd>& ad) {
     const MainThreadHop hop = Hop();
-    ad->paid.Add([](const engine::AdValue& value) { Logging::Log(Paid("Interstitial ad", value)); });
+    ad->paid.Add(
+        [](const engine::AdValue& value) { Logging::Log(Paid("Interstitial ad", value)); });
     ad->impressionRecorded.Add([] { Logging::Log("Interstitial ad recorded an impression."); });
     ad->clicked.Add([] { Logging::Log("Interstitial ad was clicked."); });
     ad->opened.Add([hop] {
@@ -103,6 +105,10 @@ void AdmobAdsManager::RegisterInterstitialEvents(const std::shared_ptr<engine::I
         hop([text = error.ToString()](Manager&) {
             EngineLog().Error("Interstitial ad failed to open full screen content with error : " +
                               text);
+            // The ad breaks read the flag as "an interstitial was on screen" and skip their
+            // retry on it, and the game never left the foreground: neither claim holds now.
+            InterstitialShowd = false;
+            ForeGroundedAD = false;
         });
     });
 }
@@ -151,7 +157,8 @@ void AdmobAdsManager::LoadRewardedVideo() {
     rAdStatus = AdLoadingStatus::Loading;
     engine::RewardedAd::Load(
         *sdk, ADMOB_ID.ADMOB_REWARDED_AD_ID, Request(),
-        [hop = Hop()](std::shared_ptr<engine::RewardedAd> ad, std::optional<engine::AdError> error) {
+        [hop = Hop()](std::shared_ptr<engine::RewardedAd> ad,
+                      std::optional<engine::AdError> error) {
             if (error) {
                 hop([](Manager&) { Logging::Log("Reward video Failed to Load. No Fill"); });
                 rAdStatus = AdLoadingStatus::NoInventory;

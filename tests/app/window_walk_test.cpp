@@ -8,8 +8,10 @@
 #include "garage/vro_main_menu.h"
 #include "helpers/temp_dir.h"
 #include "platform/host/game_host.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/render/ui_layout.h"
 #include "platform/render/window_frontend.h"
+#include "platform/sdk/mobile_ads_sdk.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/canvas.h"
 
@@ -66,6 +68,30 @@ class WindowWalk : public ::testing::Test {
         ADD_FAILURE() << "'" << path << "' is not on screen";
     }
 
+    // Waits for the full-screen ad a gate shows, sees its close control drawn, and closes it.
+    // The ad's controls are the immediate-mode GUI's, which reads the pointer from the window
+    // system's own mouse state; the off-screen driver keeps none, so the close is the SDK's
+    // (what the control calls). Clicking it is tried in a real window.
+    void CloseTheAd() {
+        // Off screen the window draws only when asked to: draw each frame as a window would.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                frontend_->DrawFrame();
+                return engine::FullScreenAdCloseControl().has_value();
+            },
+            6));
+        const engine::PixelRect r = *engine::FullScreenAdCloseControl();
+        EXPECT_GT(r.x + r.width / 2, frontend_->window().width() / 2);  // top right
+        EXPECT_LT(r.y + r.height / 2, frontend_->window().height() / 4);
+        ASSERT_TRUE(e().service<engine::MobileAdsSdk>()->CloseShowingAd());
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                frontend_->DrawFrame();
+                return !engine::FullScreenAdCloseControl();
+            },
+            1));
+    }
+
   private:
     void Send(Uint32 type, engine::Vec2 at) {
         SDL_Event event{};
@@ -105,8 +131,10 @@ TEST_F(WindowWalk, ClicksAtTheDrawnButtonsLeadFromTheStartScreenToALevel) {
     ASSERT_TRUE(RunUntil([&] { return !Active("Canvas/LoadingFPSDecider"); }, 3));
     ASSERT_TRUE(Active("Canvas/MainPanel"));
 
+    // Play's ad break shows the interstitial loaded at start-up; the garage opens under it.
     Click("Canvas/MainPanel/PlayButton");
-    ASSERT_TRUE(Active("Canvas/SelectionPanel"));
+    CloseTheAd();
+    ASSERT_TRUE(RunUntil([&] { return Active("Canvas/SelectionPanel"); }, 2));
     Click("Canvas/SelectionPanel/NextVehicle");
     EXPECT_EQ(VRO_MainMenu::inst->currentVehicleNumber, 1);
     Click("Canvas/SelectionPanel/PreviousVehicle");
@@ -115,7 +143,8 @@ TEST_F(WindowWalk, ClicksAtTheDrawnButtonsLeadFromTheStartScreenToALevel) {
     EXPECT_EQ(e().store().GetInt("MMum"), 0);
 
     Click("Canvas/EnvirementSlctPanel/Env3");
-    ASSERT_TRUE(Active("Canvas/LevelPanel"));
+    CloseTheAd();  // the mode's own ad break
+    ASSERT_TRUE(RunUntil([&] { return Active("Canvas/LevelPanel"); }, 2));
     EXPECT_EQ(e().store().GetInt("Env"), 0);
     Frames(2);  // the carousel makes the centred, unlocked slide pressable
     Click("Canvas/LevelPanel/LevelScroll/Content/Level00");

@@ -17,7 +17,7 @@ namespace {
 
 class CoinAndLevelLimitsTest : public HostedGameTest {
   protected:
-    CoinAndLevelLimitsTest() : HostedGameTest(11) {}
+    CoinAndLevelLimitsTest() : HostedGameTest(11, AdManager::Removed) {}
 
     void SetUp() override {
         HostedGameTest::SetUp();

@@ -32,7 +32,7 @@ bool FitsOnOneLine(const std::string& text, float fontSize, float width) {
 
 class CompletePanelTest : public HostedGameTest {
   protected:
-    CompletePanelTest() : HostedGameTest(5) {}
+    CompletePanelTest() : HostedGameTest(5, AdManager::Removed) {}
 };
 
 TEST_F(CompletePanelTest, OpensOnTheRewardAloneAndEachLineFitsItsBox) {

@@ -15,7 +15,7 @@ namespace {
 
 class PlayFlowTest : public HostedGameTest {
   protected:
-    PlayFlowTest() : HostedGameTest(7) {}
+    PlayFlowTest() : HostedGameTest(7, AdManager::Removed) {}
 };
 
 TEST_F(PlayFlowTest, CompletionPaysAdvancesAndOpensTheRightPanel) {

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "ads/admob_ads_manager.h"
 #include "core/store_keys.h"
 #include "gameplay/vro_play_ui.h"
+#include "platform/engine/scene.h"
 #include "platform/host/game_host.h"
 #include "platform/store/progress_store.h"
 
@@ -17,7 +19,12 @@
 // test's own; Play() stores the menu's choice and loads the gameplay scene.
 class HostedGameTest : public ::testing::Test {
   protected:
-    explicit HostedGameTest(std::uint32_t seed = 1) : seed_(seed) {}
+    // Removed: the first scene's ad manager is taken away before the first frame, for the
+    // flows as a build without ads runs them (every ad step skipped, every ad break at once).
+    enum class AdManager { Kept, Removed };
+
+    explicit HostedGameTest(std::uint32_t seed = 1, AdManager ads = AdManager::Kept)
+        : seed_(seed), ads_(ads) {}
 
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
@@ -26,6 +33,12 @@ class HostedGameTest : public ::testing::Test {
         std::filesystem::remove_all(dir_);
         host_ = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir_, {}, seed_, {}});
         ASSERT_TRUE(host_->Start());
+        if (ads_ == AdManager::Removed) {
+            for (engine::Scene* scene : e().loadedScenes())
+                if (engine::GameObject* manager = scene->Find("AdsManager")) e().Destroy(*manager);
+            e().FlushDestroys();
+            ASSERT_FALSE(AdmobAdsManager::Instance);
+        }
     }
     void TearDown() override {
         host_.reset();
@@ -55,6 +68,7 @@ class HostedGameTest : public ::testing::Test {
 
   private:
     std::uint32_t seed_;
+    AdManager ads_;
     std::filesystem::path dir_;
     std::unique_ptr<engine::GameHost> host_;
 };

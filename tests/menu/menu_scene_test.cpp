@@ -287,6 +287,10 @@ TEST_F(MenuSceneTest, TheGarageCameraCirclesTheCarAndFollowsADrag) {
     OpenMenu();
     VRO_MainMenu& garage = *VRO_MainMenu::inst;
     VRO_HCI::inst->Play();  // the car panel turns the idle orbit round: -7
+    // after the play button's ad break (the start-up interstitial shows on the way)
+    for (int i = 0; i < 60 * 8 && !VRO_HCI::inst->SelectionPanel->activeSelf(); ++i)
+        e().Frame(1.0 / 60);
+    ASSERT_TRUE(VRO_HCI::inst->SelectionPanel->activeSelf());
     Run(0.1);
     EXPECT_FLOAT_EQ(garage.cameraRotateSpeed, -7.0f);
     Run(1.0);

@@ -21,7 +21,7 @@ using engine::RigidbodyConstraints;
 
 class PlayerCarTest : public HostedGameTest {
   protected:
-    PlayerCarTest() : HostedGameTest(3) {}
+    PlayerCarTest() : HostedGameTest(3, AdManager::Removed) {}
 
     void SetUp() override {
         HostedGameTest::SetUp();

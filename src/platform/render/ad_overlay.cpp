@@ -13,6 +13,8 @@ namespace engine {
 
 namespace {
 
+std::optional<PixelRect> lastCloseControl;
+
 void DrawBanner(const BannerLayout& banner) {
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const ImVec2 from(static_cast<float>(banner.x), static_cast<float>(banner.y));
@@ -32,7 +34,7 @@ void DrawFullScreenAd(MobileAdsSdk& sdk, const ShowingAd& ad) {
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(screen);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(20, 24, 32, 250));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(20, 24, 32, 255));
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -58,6 +60,7 @@ void DrawFullScreenAd(MobileAdsSdk& sdk, const ShowingAd& ad) {
     const char* close = rewarded && !ad.watchedToEnd ? "Skip (no reward)" : "Close";
     const ImVec2 button(ImGui::CalcTextSize(close).x + 40.0f, ImGui::GetFrameHeight() * 1.4f);
     ImGui::SetCursorPos(ImVec2(screen.x - button.x - 24.0f, 24.0f));
+    lastCloseControl = PixelRect{screen.x - button.x - 24.0f, 24.0f, button.x, button.y};
     if (ImGui::Button(close, button)) sdk.CloseShowingAd();
     ImGui::SetWindowFontScale(1.0f);
     ImGui::End();
@@ -72,7 +75,12 @@ void DrawAds(Engine& engine) {
     const ScreenSize screen = engine.device().screen();
     for (const BannerLayout& banner : sdk->bannerLayouts(screen))
         if (banner.visible) DrawBanner(banner);
+    lastCloseControl.reset();
     if (const std::optional<ShowingAd> ad = sdk->showingAd()) DrawFullScreenAd(*sdk, *ad);
+}
+
+std::optional<PixelRect> FullScreenAdCloseControl() {
+    return lastCloseControl;
 }
 
 }  // namespace engine

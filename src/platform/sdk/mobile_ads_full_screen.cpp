@@ -25,7 +25,7 @@ void FullScreenAd::Destroy() {
     impressionRecorded.Clear();
     clicked.Clear();
     paid.Clear();
-    if (auto core = core_.lock()) core->slot.Forget(*this);
+    if (auto core = core_.lock()) core->slot.Orphan(*this);
 }
 
 void FullScreenAd::Load(MobileAdsSdk& sdk, AdFormat format, const std::string& adUnitId,

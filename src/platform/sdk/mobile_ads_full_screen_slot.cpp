@@ -1,6 +1,7 @@
 #include "platform/sdk/mobile_ads_full_screen_slot.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/sdk/mobile_ads_core.h"
 #include "platform/sdk/mobile_ads_full_screen.h"
@@ -124,13 +125,10 @@ std::optional<ShowingAd> FullScreenSlot::Snapshot(double now) const {
                      s.watchedToEnd};
 }
 
-void FullScreenSlot::Forget(const FullScreenAd& ad) {
-    std::shared_ptr<FullScreenAd> leaving;  // let go outside the lock
+void FullScreenSlot::Orphan(const FullScreenAd& ad) {
+    RewardHandler leaving;  // let go outside the lock
     std::lock_guard lock(mutex_);
-    if (showing_ && showing_->ad.get() == &ad) {
-        leaving = std::move(showing_->ad);
-        showing_.reset();
-    }
+    if (showing_ && showing_->ad.get() == &ad) leaving = std::exchange(showing_->onReward, nullptr);
 }
 
 void FullScreenSlot::Clear() {

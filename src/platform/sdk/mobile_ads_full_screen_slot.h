@@ -41,8 +41,9 @@ class FullScreenSlot {
     // The player touches the ad on screen.
     bool Click(MobileAdsCore& core);
     std::optional<ShowingAd> Snapshot(double now) const;
-    // A destroyed ad leaves the screen without another event.
-    void Forget(const FullScreenAd& ad);
+    // A destroyed ad stays on screen until it is closed, as the player is in the middle of it,
+    // but nobody hears from it again: no event, no reward.
+    void Orphan(const FullScreenAd& ad);
     void Clear();
 
   private:

@@ -252,13 +252,17 @@ TEST_F(FullScreenAdTest, AnAdIsShownOnceAndOneAtATime) {
     EXPECT_TRUE(second.Has("opened"));
 }
 
-TEST_F(FullScreenAdTest, ADestroyedAdLeavesTheScreenWithoutAnotherEvent) {
+TEST_F(FullScreenAdTest, ADestroyedAdStaysOnScreenButIsNeverHeardFromAgain) {
     Timeline timeline;
     auto ad = LoadAndShow(AdFormat::Rewarded, timeline);
     Frames(1);
     ad->Destroy();
-    EXPECT_FALSE(sdk.showingAd());
+    ad.reset();
+    Frames(2);
+    EXPECT_TRUE(sdk.showingAd()) << "the player is still watching";
+    EXPECT_TRUE(sdk.CloseShowingAd());
     Frames(80);
+    EXPECT_FALSE(sdk.showingAd());
     EXPECT_EQ(timeline.events(),
               (std::vector<std::string>{"opened", "impression", "paid 1000 USD"}));
 
