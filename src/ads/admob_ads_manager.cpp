@@ -98,11 +98,9 @@ engine::MobileAdsSdk* AdmobAdsManager::Sdk() {
 }
 
 engine::AdRequest AdmobAdsManager::Request() {
+    // Personalised only once the player has said yes, or the law asks nobody.
     const engine::ConsentSdk* consent = engine::Engine::Current().service<engine::ConsentSdk>();
-    const engine::ConsentStatus status =
-        consent ? consent->consentStatus() : engine::ConsentStatus::Unknown;
-    if (status == engine::ConsentStatus::Obtained || status == engine::ConsentStatus::NotRequired)
-        return {};
+    if (consent && consent->canRequestPersonalizedAds()) return {};
     return engine::AdRequest::NonPersonalised();
 }
 
@@ -172,9 +170,8 @@ void AdmobAdsManager::Start() {
 void AdmobAdsManager::CheckDeviceMemory() {
     const int memory = engine::Engine::Current().device().SystemMemoryMB();
     if (memory > 1200) {
-        EngineLog().Info(
-            "ZV >> System Memory is greater than 1024, Showing Ads- Memory Size_" +
-            std::to_string(memory));
+        EngineLog().Info("ZV >> System Memory is greater than 1024, Showing Ads- Memory Size_" +
+                         std::to_string(memory));
         isSmallBannerLoaded = false;
         isMediumBannerLoaded = false;
         isSmallBannerShowing = false;

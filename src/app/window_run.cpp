@@ -71,8 +71,10 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
             return 1;
         }
         engine::Engine& engine = host.engine();
-        // In the window the player closes a full-screen ad, as on a phone.
+        // In the window the player closes a full-screen ad and answers the consent form, as on
+        // a phone.
         if (auto* ads = engine.service<engine::MobileAdsSdk>()) ads->SetClosesByItself(false);
+        engine.settings().Merge({{"consent", {{"playerChoice", "wait"}}}});
         if (options.level) StartLevel(engine, *options.level, options.car);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();

@@ -4,6 +4,7 @@
 
 #include "platform/automation/script_parser.h"
 #include "platform/engine/engine.h"
+#include "platform/sdk/consent_sdk.h"
 #include "platform/sdk/mobile_ads_sdk.h"
 
 namespace engine {
@@ -30,9 +31,22 @@ std::string ApplyAdsCommand(Engine& engine, const ScriptCommand& c) {
     return {};
 }
 
-void SetConsentStatus(Engine& engine, const std::string& status) {
-    // The consent SDK reads its answers from the settings at every update.
-    engine.settings().Merge({{"consent", {{"status", status}}}});
+std::string ApplyConsentCommand(Engine& engine, const ScriptCommand& c) {
+    ConsentSdk* sdk = engine.service<ConsentSdk>();
+    if (!sdk) return "this run has no consent SDK";
+    // The consent SDK reads how the device and the player behave from the settings at each call.
+    if (c.name == "choice") {
+        engine.settings().Merge({{"consent", {{"playerChoice", c.text}}}});
+    } else if (c.name == "answer") {
+        const ConsentChoice choice = c.text == "agree"    ? ConsentChoice::Consent
+                                     : c.text == "refuse" ? ConsentChoice::DoNotConsent
+                                                          : ConsentChoice::Close;
+        if (!sdk->AnswerForm(choice)) return "no consent form is waiting for the player";
+    } else {
+        engine.settings().Merge({{"consent", {{"status", c.name}}}});
+        sdk->Reset();
+    }
+    return {};
 }
 
 }  // namespace engine

@@ -12,8 +12,10 @@ struct ScriptCommand;
 // screen. Returns an empty string, or why the command could not be carried out.
 std::string ApplyAdsCommand(Engine& engine, const ScriptCommand& command);
 
-// What the consent SDK reports from its next information update on: "unknown",
-// "notRequired", "required" or "obtained".
-void SetConsentStatus(Engine& engine, const std::string& status);
+// The consent SDK: what it reports from its next information update on ("unknown",
+// "notRequired", "required" or "obtained", the player's remembered answer forgotten), what the
+// player does with the next forms ("choice"), or the player's answer to the form on screen
+// ("answer"). Returns an empty string, or why the command could not be carried out.
+std::string ApplyConsentCommand(Engine& engine, const ScriptCommand& command);
 
 }  // namespace engine

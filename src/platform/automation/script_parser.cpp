@@ -202,8 +202,9 @@ const CommandEntry kCommands[] = {
          if (state != "on" && state != "off") Bad("expected on or off, found " + state);
          c.on = state == "on";
      }},
-    {"ads", "ads fill FORMAT on|off | latency S | thread sdk|caller | fail-to-show on|off | "
-            "adapter ready|not-ready | offline on|off | close",
+    {"ads",
+     "ads fill FORMAT on|off | latency S | thread sdk|caller | fail-to-show on|off | "
+     "adapter ready|not-ready | offline on|off | close",
      "the mobile ads SDK from now on; close ends the full-screen ad on screen", CommandKind::Ads,
      [](Operands& o, ScriptCommand& c) {
          c.name = o.Word("an ads setting");
@@ -215,34 +216,56 @@ const CommandEntry kCommands[] = {
          };
          if (c.name == "fill") {
              c.text = o.Word("an ad format");
-             static const char* const kFormats[] = {"banner",     "mediumRectangle", "interstitial",
-                                                    "rewarded",   "appOpen",         "all"};
+             static const char* const kFormats[] = {"banner",   "mediumRectangle", "interstitial",
+                                                    "rewarded", "appOpen",         "all"};
              if (std::find(std::begin(kFormats), std::end(kFormats), c.text) == std::end(kFormats))
-                 Bad("'" + c.text + "' is not an ad format (banner, mediumRectangle, interstitial, "
+                 Bad("'" + c.text +
+                     "' is not an ad format (banner, mediumRectangle, interstitial, "
                      "rewarded, appOpen or all)");
              c.on = onOff("on", "off");
          } else if (c.name == "latency") {
              c.number = o.Duration("a latency in seconds");
          } else if (c.name == "thread") {
              c.text = o.Word("sdk or caller");
-             if (c.text != "sdk" && c.text != "caller") Bad("expected sdk or caller, found " + c.text);
+             if (c.text != "sdk" && c.text != "caller")
+                 Bad("expected sdk or caller, found " + c.text);
          } else if (c.name == "fail-to-show" || c.name == "offline") {
              c.on = onOff("on", "off");
          } else if (c.name == "adapter") {
              c.on = onOff("ready", "not-ready");
          } else if (c.name != "close") {
-             Bad("'" + c.name + "' is not an ads setting (fill, latency, thread, fail-to-show, "
+             Bad("'" + c.name +
+                 "' is not an ads setting (fill, latency, thread, fail-to-show, "
                  "adapter, offline or close)");
          }
      }},
-    {"consent", "consent unknown|notRequired|required|obtained",
-     "what the consent SDK reports from its next update on", CommandKind::Consent,
+    {"consent",
+     "consent unknown|notRequired|required|obtained | choice agree|refuse|close|wait | "
+     "answer agree|refuse|close",
+     "what the consent SDK reports from its next update on (the player's answer forgotten); "
+     "what the player does with the next forms; the player's answer to the form on screen",
+     CommandKind::Consent,
      [](Operands& o, ScriptCommand& c) {
-         c.name = o.Word("a consent status");
-         if (c.name != "unknown" && c.name != "notRequired" && c.name != "required" &&
-             c.name != "obtained")
-             Bad("'" + c.name + "' is not a consent status (unknown, notRequired, required or "
-                 "obtained)");
+         c.name = o.Word("a consent status, choice or answer");
+         const auto oneOf = [&o](std::initializer_list<const char*> words, const char* what) {
+             const std::string word = o.Word(what);
+             for (const char* w : words)
+                 if (word == w) return word;
+             std::string list;
+             for (const char* w : words) list += std::string(list.empty() ? "" : ", ") + w;
+             Bad("'" + word + "' is not " + what + " (" + list + ")");
+             return word;
+         };
+         if (c.name == "choice") {
+             c.text = oneOf({"agree", "refuse", "close", "wait"}, "a choice");
+         } else if (c.name == "answer") {
+             c.text = oneOf({"agree", "refuse", "close"}, "an answer");
+         } else if (c.name != "unknown" && c.name != "notRequired" && c.name != "required" &&
+                    c.name != "obtained") {
+             Bad("'" + c.name +
+                 "' is not a consent status (unknown, notRequired, required or "
+                 "obtained), choice or answer");
+         }
      }},
     {"date", "date YYYY-MM-DD", "the local date from now on", CommandKind::Date,
      [](Operands& o, ScriptCommand& c) {

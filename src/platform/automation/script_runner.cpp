@@ -397,9 +397,11 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
             if (!why.empty()) Fail(c.source, why);
             return;
         }
-        case CommandKind::Consent:
-            SetConsentStatus(engine_, c.name);
+        case CommandKind::Consent: {
+            const std::string why = ApplyConsentCommand(engine_, c);
+            if (!why.empty()) Fail(c.source, why);
             return;
+        }
     }
 }
 

@@ -4,12 +4,13 @@
 #include <epoxy/gl.h>
 
 #include "platform/engine/engine.h"
+#include "platform/render/ad_overlay.h"
+#include "platform/render/consent_overlay.h"
 #include "platform/render/frame_overlay.h"
 #include "platform/render/imgui_gui_backend.h"
 #include "platform/render/imgui_layer.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/screenshot.h"
-#include "platform/render/ad_overlay.h"
 #include "platform/render/store_notice.h"
 #include "platform/render/ui_pointer.h"
 #include "platform/render/ui_renderer.h"
@@ -73,6 +74,7 @@ void WindowFrontend::DrawFrame(bool withPanels) {
         gui_->RunPass();  // after the panels, so it draws over them
     }
     DrawAds(engine_);  // over the game and its panels, as an ad on a phone is
+    DrawConsentForm(engine_);
     DrawStoreNotice(engine_);
     const auto now = std::chrono::steady_clock::now();
     overlay_->Record(std::chrono::duration<double>(now - lastPresent_).count(),

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <utility>
 
 namespace engine {
@@ -12,6 +15,9 @@ namespace engine {
 namespace {
 
 constexpr const char* kBlock = "consent";
+constexpr const char* kStateFile = "consent.json";
+
+enum class PlayerChoice { Agree, Refuse, Close, Wait };
 
 // What the settings say the device and the player do, read afresh for every call so that a
 // test can change one value between two calls.
@@ -22,7 +28,7 @@ struct Behaviour {
     std::optional<FormError> loadError;
     std::optional<FormError> showError;
     double latencySeconds = 0.5;
-    bool playerAgrees = true;
+    PlayerChoice choice = PlayerChoice::Agree;
     int closesBeforeChoice = 0;
 };
 
@@ -102,12 +108,17 @@ class BehaviourReader {
         return fallback;
     }
 
-    bool PlayerAgrees(const char* key, bool fallback) const {
+    PlayerChoice Choice(const char* key, PlayerChoice fallback) const {
         const nlohmann::json* v = Find(key);
         if (!v) return fallback;
-        if (v->is_string() && v->get<std::string>() == "agree") return true;
-        if (v->is_string() && v->get<std::string>() == "close") return false;
-        Bad(key, *v, "\"agree\" or \"close\"");
+        if (v->is_string()) {
+            const std::string name = v->get<std::string>();
+            if (name == "agree") return PlayerChoice::Agree;
+            if (name == "refuse") return PlayerChoice::Refuse;
+            if (name == "close") return PlayerChoice::Close;
+            if (name == "wait") return PlayerChoice::Wait;
+        }
+        Bad(key, *v, "\"agree\", \"refuse\", \"close\" or \"wait\"");
         return fallback;
     }
 
@@ -139,7 +150,7 @@ Behaviour ReadBehaviour(Engine& engine) {
     b.loadError = r.Error("loadError");
     b.showError = r.Error("showError");
     b.latencySeconds = r.Seconds("latencySeconds", b.latencySeconds);
-    b.playerAgrees = r.PlayerAgrees("playerChoice", b.playerAgrees);
+    b.choice = r.Choice("playerChoice", b.choice);
     b.closesBeforeChoice = r.Count("closesBeforeChoice", b.closesBeforeChoice);
     return b;
 }
@@ -172,12 +183,18 @@ const char* ToString(ConsentStatus status) {
 // ---------------------------------------------------------------- the state behind the SDK
 
 struct ConsentSdk::Core : std::enable_shared_from_this<ConsentSdk::Core> {
-    explicit Core(Engine& e) : engine(e) {}
+    explicit Core(Engine& e) : engine(e) {
+        if (!engine.options().dataDir.empty()) stateFile = engine.options().dataDir / kStateFile;
+        LoadAnswer();
+    }
 
     Engine& engine;
     ConsentStatus status = ConsentStatus::Unknown;
     bool formAvailable = false;
-    std::optional<ConsentStatus> answer;  // what the player chose on a form
+    std::optional<ConsentStatus> answer;   // what the player chose on a form
+    bool personalised = false;             // ... and whether that was a yes
+    std::filesystem::path stateFile;       // empty: remembered for the process only
+    std::vector<ConsentCallback> waiting;  // dismissals of the forms on screen
     int formsShown = 0;
     std::optional<ConsentRequestParameters> lastRequest;
     bool shutDown = false;
@@ -209,6 +226,56 @@ struct ConsentSdk::Core : std::enable_shared_from_this<ConsentSdk::Core> {
         } catch (...) {
             engine.log().Error(std::string("consent: ") + what + " callback failed");
         }
+    }
+
+    void LoadAnswer() {
+        std::error_code ec;
+        if (stateFile.empty() || !std::filesystem::exists(stateFile, ec)) return;
+        try {
+            std::ifstream in(stateFile);
+            const nlohmann::json state = nlohmann::json::parse(in);
+            if (state.at("status").get<std::string>() != "obtained")
+                throw std::runtime_error("unknown status");
+            personalised = state.at("personalised").get<bool>();
+            answer = ConsentStatus::Obtained;
+        } catch (const std::exception& e) {
+            engine.log().Error("consent: " + stateFile.string() + " cannot be read (" + e.what() +
+                               "); the player is asked again");
+        }
+    }
+
+    // Written aside and moved into place, so a crash leaves the old answer or the new one.
+    void SaveAnswer() {
+        if (stateFile.empty()) return;
+        const std::filesystem::path aside = stateFile.string() + ".new";
+        {
+            std::ofstream out(aside, std::ios::trunc);
+            out << nlohmann::json{{"status", "obtained"}, {"personalised", personalised}}.dump()
+                << "\n";
+            if (!out.flush()) {
+                engine.log().Error("consent: the player's answer cannot be written to " +
+                                   aside.string());
+                return;
+            }
+        }
+        std::error_code ec;
+        std::filesystem::rename(aside, stateFile, ec);
+        if (ec)
+            engine.log().Error("consent: the player's answer cannot be kept in " +
+                               stateFile.string() + ": " + ec.message());
+    }
+
+    void Record(ConsentChoice choice) {
+        if (choice == ConsentChoice::Close) return;
+        answer = ConsentStatus::Obtained;
+        status = ConsentStatus::Obtained;
+        personalised = choice == ConsentChoice::Consent;
+        SaveAnswer();
+    }
+
+    void Dismiss(ConsentCallback dismissed, std::optional<FormError> error) {
+        Trace("ConsentFormDismissed", {{"status", ToString(status)}, {"error", ErrorField(error)}});
+        if (dismissed) Guarded("consent-form dismissal", [&] { dismissed(error); });
     }
 
     std::shared_ptr<ConsentForm> MakeForm() {
@@ -275,6 +342,38 @@ ConsentStatus ConsentSdk::consentStatus() const {
     return core_->status;
 }
 
+bool ConsentSdk::canRequestPersonalizedAds() const {
+    const Core& c = *core_;
+    // A status set from outside without a form answer counts as a yes.
+    return c.status == ConsentStatus::NotRequired ||
+           (c.status == ConsentStatus::Obtained && (!c.answer || c.personalised));
+}
+
+bool ConsentSdk::formWaiting() const {
+    return !core_->waiting.empty();
+}
+
+bool ConsentSdk::AnswerForm(ConsentChoice choice) {
+    Core& core = *core_;
+    if (core.waiting.empty()) return false;
+    core.Record(choice);
+    // One screen for the player, however many forms asked: one answer closes them all.
+    for (ConsentCallback& dismissed : std::exchange(core.waiting, {}))
+        core.Schedule(0.0, [dismissed = std::move(dismissed)](Core& c) {
+            c.Dismiss(dismissed, std::nullopt);
+        });
+    return true;
+}
+
+void ConsentSdk::Reset() {
+    Core& core = *core_;
+    core.answer.reset();
+    core.personalised = false;
+    if (core.status == ConsentStatus::Obtained) core.status = ConsentStatus::Unknown;
+    std::error_code ec;
+    if (!core.stateFile.empty()) std::filesystem::remove(core.stateFile, ec);
+}
+
 const std::optional<ConsentRequestParameters>& ConsentSdk::lastRequest() const {
     return core_->lastRequest;
 }
@@ -307,6 +406,7 @@ void ConsentSdk::BetweenFrames() {
 void ConsentSdk::Shutdown() {
     core_->shutDown = true;
     core_->pending.clear();
+    core_->waiting.clear();
 }
 
 // ---------------------------------------------------------------- the form
@@ -318,23 +418,25 @@ void ConsentForm::Show(ConsentCallback dismissed) {
     std::optional<FormError> error = b.showError;
     if (shown_)
         error = FormError{FormErrorCode::InvalidOperation, "This consent form was already shown."};
-    bool answers = false;
+    std::optional<ConsentChoice> choice;  // none: the player closes it
     if (!error) {
         shown_ = true;
         ++core->formsShown;
-        answers = b.playerAgrees && core->formsShown > b.closesBeforeChoice;
+        if (core->formsShown > b.closesBeforeChoice) {
+            if (b.choice == PlayerChoice::Wait) {
+                core->Trace("ShowConsentForm", {{"error", nullptr}, {"waiting", true}});
+                core->waiting.push_back(std::move(dismissed));
+                return;
+            }
+            if (b.choice == PlayerChoice::Agree) choice = ConsentChoice::Consent;
+            if (b.choice == PlayerChoice::Refuse) choice = ConsentChoice::DoNotConsent;
+        }
     }
     core->Trace("ShowConsentForm", {{"error", ErrorField(error)}});
     core->Schedule(b.latencySeconds,
-                   [error, answers, dismissed = std::move(dismissed)](ConsentSdk::Core& c) {
-                       if (answers) {
-                           c.answer = ConsentStatus::Obtained;
-                           c.status = ConsentStatus::Obtained;
-                       }
-                       c.Trace("ConsentFormDismissed",
-                               {{"status", ToString(c.status)}, {"error", ErrorField(error)}});
-                       if (dismissed)
-                           c.Guarded("consent-form dismissal", [&] { dismissed(error); });
+                   [error, choice, dismissed = std::move(dismissed)](ConsentSdk::Core& c) {
+                       if (choice) c.Record(*choice);
+                       c.Dismiss(dismissed, error);
                    });
 }
 

@@ -28,6 +28,9 @@ struct ConsentRequestParameters {
     bool tagForUnderAgeOfConsent = false;
 };
 
+// What the player chose on a form.
+enum class ConsentChoice : int { Consent, DoNotConsent, Close };
+
 // Why a consent call failed.
 enum class FormErrorCode : int { Internal = 1, Internet = 2, InvalidOperation = 3, Timeout = 4 };
 
@@ -55,14 +58,19 @@ using ConsentFormCallback =
 //     "showError": null,            and showing one
 //     "latencySeconds": 0.5,        real seconds before each answer
 //     "playerChoice": "agree",      what the player does with a shown form: "agree" (consent
-//                                   is obtained) or "close" (dismissed, nothing changes)
+//                                   is obtained), "refuse" (obtained too: the player has
+//                                   chosen, personalised ads stay off), "close" (dismissed,
+//                                   nothing changes) or "wait" (the form stays on screen until
+//                                   AnswerForm; a window sets this, a person answers)
 //     "closesBeforeChoice": 0       shows the player only closes before making that choice
 //   }
 //
 // Every answer comes on the main thread through the engine's dispatcher, on the first frame
 // after its latency has passed on the real clock, and never inside the call that asked for it.
 // A value of the wrong kind is written to the engine log as an error and its default is used.
-// An answer the player gave on a form is kept for the process: later updates report it.
+// The player's answer on a form is remembered across runs, as a real consent SDK remembers it,
+// in <data-dir>/consent.json; later updates report it until Reset(). A damaged file is
+// reported and the player is asked again.
 // The calls belong to the main thread.
 class ConsentSdk final : public EngineService {
   public:
@@ -77,6 +85,15 @@ class ConsentSdk final : public EngineService {
     // Fails with InvalidOperation while no update has found a form.
     void LoadConsentForm(ConsentFormCallback done);
     ConsentStatus consentStatus() const;
+    // True when consent is not required, or the player consented on a form.
+    bool canRequestPersonalizedAds() const;
+
+    // A form on screen waiting for the player ("playerChoice": "wait").
+    bool formWaiting() const;
+    // The player's answer to the waiting forms; false when none is waiting.
+    bool AnswerForm(ConsentChoice choice);
+    // Forgets the player's answer, here and on disk, as clearing the app's data does.
+    void Reset();
 
     // What the last update was asked with, for tests and the trace.
     const std::optional<ConsentRequestParameters>& lastRequest() const;

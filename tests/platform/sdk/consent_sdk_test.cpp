@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -247,6 +251,96 @@ TEST_F(ConsentSdkTest, ThePlayerMayCloseTheFormBeforeChoosing) {
         }
         EXPECT_EQ(s.formsShown(), static_cast<int>(c.afterEachShow.size()));
     }
+}
+
+// A device's consent SDK on a data folder: each run is a fresh engine on the same folder.
+class RememberedConsentTest : public ::testing::Test {
+  protected:
+    struct Run {
+        explicit Run(const std::filesystem::path& dir)
+            : e(Engine::Options{dir, {}, 0, false}), sdk(e.AddService<ConsentSdk>(e)) {
+            e.settings().Merge({{"consent", {{"latencySeconds", 0.0}, {"playerChoice", "wait"}}}});
+        }
+        void Frames(int n) {
+            for (int i = 0; i < n; ++i) e.Frame(0.1);
+        }
+        // An update, and the form shown if one is needed; returns whether it waits.
+        bool UpdateAndShow(int* dismissals) {
+            sdk.RequestConsentInfoUpdate({}, nullptr);
+            Frames(2);
+            if (sdk.consentStatus() != ConsentStatus::Required) return false;
+            std::shared_ptr<ConsentForm> form;
+            sdk.LoadConsentForm(
+                [&](std::shared_ptr<ConsentForm> f, std::optional<FormError>) { form = f; });
+            Frames(2);
+            form->Show([dismissals](std::optional<FormError> error) {
+                EXPECT_FALSE(error);
+                ++*dismissals;
+            });
+            Frames(3);
+            return sdk.formWaiting();
+        }
+        Engine e;
+        ConsentSdk& sdk;
+    };
+    test_helpers::TempDir dir;
+};
+
+TEST_F(RememberedConsentTest, AFormWaitsForThePlayerWhoseAnswerOutlivesTheRun) {
+    struct Case {
+        ConsentChoice choice;
+        ConsentStatus after;
+        bool personalised;
+        bool askedAgainNextRun;
+    };
+    for (const Case c : {Case{ConsentChoice::Consent, ConsentStatus::Obtained, true, false},
+                         Case{ConsentChoice::DoNotConsent, ConsentStatus::Obtained, false, false},
+                         Case{ConsentChoice::Close, ConsentStatus::Required, false, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.choice));
+        std::filesystem::remove(dir.path() / "consent.json");
+        int dismissals = 0;
+        {
+            Run first(dir.path());
+            ASSERT_TRUE(first.UpdateAndShow(&dismissals));
+            EXPECT_EQ(dismissals, 0) << "the form stays until the player answers";
+            EXPECT_FALSE(first.sdk.canRequestPersonalizedAds());
+            EXPECT_TRUE(first.sdk.AnswerForm(c.choice));
+            EXPECT_FALSE(first.sdk.formWaiting());
+            EXPECT_EQ(dismissals, 0) << "never inside the call";
+            first.Frames(2);
+            EXPECT_EQ(dismissals, 1);
+            EXPECT_EQ(first.sdk.consentStatus(), c.after);
+            EXPECT_EQ(first.sdk.canRequestPersonalizedAds(), c.personalised);
+            EXPECT_FALSE(first.sdk.AnswerForm(c.choice)) << "nothing is waiting any more";
+        }
+        Run second(dir.path());
+        EXPECT_EQ(second.UpdateAndShow(&dismissals), c.askedAgainNextRun);
+        EXPECT_EQ(second.sdk.consentStatus(),
+                  c.askedAgainNextRun ? ConsentStatus::Required : ConsentStatus::Obtained);
+        EXPECT_EQ(second.sdk.canRequestPersonalizedAds(), c.personalised);
+        // Forgetting the answer asks again, in this run and the next.
+        second.sdk.Reset();
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "consent.json"));
+    }
+}
+
+TEST_F(RememberedConsentTest, ADamagedAnswerIsReportedAndThePlayerAskedAgain) {
+    for (const char* content : {"{\"status\": \"obtained\"", "[]",
+                                "{\"status\": \"maybe\", "
+                                "\"personalised\": true}",
+                                ""}) {
+        SCOPED_TRACE(content);
+        { std::ofstream(dir.path() / "consent.json") << content; }
+        Run run(dir.path());
+        EXPECT_EQ(CountErrors(run.e.log()), 1u);
+        int dismissals = 0;
+        EXPECT_TRUE(run.UpdateAndShow(&dismissals));
+        EXPECT_TRUE(run.sdk.AnswerForm(ConsentChoice::Consent));
+        run.Frames(2);
+        EXPECT_EQ(run.sdk.consentStatus(), ConsentStatus::Obtained);
+    }
+    Run after(dir.path());  // the last answer replaced the damaged file
+    EXPECT_EQ(CountErrors(after.e.log()), 0u);
 }
 
 TEST_F(ConsentSdkTest, FormsFailToLoadOrShowAsConfigured) {
