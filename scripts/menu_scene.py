@@ -38,6 +38,11 @@ def garage(op, arg=None):
     return bind("VRO_MainMenu", op, arg, GARAGE)
 
 
+def ads(op, arg=None):
+    # The ad manager lives in the first scene; the menu's buttons reach it through this relay.
+    return bind("AdManagerControls", op, arg, HCI)
+
+
 def show(path, shown=True):
     return bind("GameObject", "SetActive", shown, path)
 
@@ -84,6 +89,11 @@ def main_panel():
         btn("RateButton", "RATE US", [hci("ShowRateUs")], 450, -110, 250, 70),
         btn("MoreAppsButton", "MORE GAMES", [hci("moreApps")], -150, -210, 250, 70, GREY),
         btn("PrivacyButton", "PRIVACY", [hci("PrivacyPolicy")], 150, -210, 250, 70, GREY),
+        # Rewarded videos: coins for a watched video, through the ad manager's waiting overlay,
+        # and the free-cash panel with its own countdown.
+        btn("BonusVideoButton", "BONUS VIDEO", [ads("ShowRewardVideo2x", False)], -450, -210, 250,
+            70, ORANGE),
+        btn("FreeCashButton", "FREE CASH", [show(C + "FreeCashPanel")], 450, -210, 250, 70, ORANGE),
         # Once the player has been in the garage, it is one press away.
         btn("garagebckbtnimg", "GARAGE", [hci("garageFunction")], 0, -300, 250, 60, BLUE,
             active=False),
@@ -384,10 +394,56 @@ def overlay(name, label, extra=None, active=False, dim=0.75, blocks=True):
     return o
 
 
+def free_cash_panel():
+    P = C + "FreeCashPanel/"
+    L = P + "LoadingPanel/"
+    return panel("FreeCashPanel", [
+        image("Box", 0, 0, 760, 460, (0.05, 0.08, 0.15, 0.97)),
+        text("Title", "FREE CASH", 0, 170, 700, 70, 48),
+        text("currRewardText", "", 0, 90, 700, 50, 34),
+        text("TotalCash", "", 0, 40, 700, 44, 28),
+        group("LevelReward", [text("Text", "No video this time. Try again later!", 0, 0, 700, 44, 28)],
+              0, -30, 700, 50, active=False),
+        group("NewReward", [text("Title", "YOU GOT", 0, 30, 700, 44, 28),
+                            text("NewRewardText", "", 0, -20, 700, 50, 36)],
+              0, -40, 700, 100, active=False),
+        btn("RewardButton", "WATCH VIDEO", [bind("GiveRewardvideoAd", "WatchRevardVideo", None,
+                                                 C + "FreeCashPanel")], 0, -130, 320, 80, GREEN),
+        btn("CloseButton", "CLOSE", [show(C + "FreeCashPanel", False)], 300, 190, 140, 60, GREY),
+        panel("LoadingPanel", [
+            image("Box", 0, 0, 600, 260, (0.03, 0.05, 0.1, 1)),
+            text("LoadingCounterText", "8", 0, 60, 200, 80, 64),
+            group("loadCircle", [text("Text", "...", 0, 0, 200, 50, 40)], 0, -10, 200, 50),
+            text("loadingVideoText", "Loading video", 0, -70, 560, 44, 28),
+            text("internetprob", "No internet connection", 0, -70, 560, 44, 28, active=False),
+            text("videoLoadingFailed", "The video could not be loaded", 0, -70, 560, 44, 28,
+                 active=False)], color=(0, 0, 0, 0.5)),
+    ], extra=[{"type": "GiveRewardvideoAd",
+               "LoadingPanel": ref(P + "LoadingPanel"), "loadCircle": ref(L + "loadCircle"),
+               "internetprob": ref(L + "internetprob"), "loadingVideoText": ref(L + "loadingVideoText"),
+               "videoLoadingFailed": ref(L + "videoLoadingFailed"),
+               "LoadingCounterText": ref(L + "LoadingCounterText"),
+               "currRewardText": ref(P + "currRewardText"),
+               "NewRewardText": ref(P + "NewReward/NewRewardText"), "TotalCash": ref(P + "TotalCash"),
+               "LevelReward": ref(P + "LevelReward"), "NewReward": ref(P + "NewReward"),
+               "RewardButton": ref(P + "RewardButton")}])
+
+
+def app_open_loading():
+    # Active from the scene's start: a loaded app-open ad gets its moment as the menu opens.
+    o = overlay("AppOpenLoading", "Loading...", active=True, dim=0.25, blocks=False)
+    o["children"].append({"name": "Bar", "components": [rt(0, -90, 400, 16),
+                          {"type": "Image", "color": [0.2, 0.8, 0.35, 1], "imageType": 3,
+                           "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0,
+                           "raycastTarget": False}]})
+    o["components"].append({"type": "AppOpen_Loading", "Bar": ref(C + "AppOpenLoading/Bar")})
+    return o
+
+
 # ---------------------------------------------------------------- the scene
 def controller():
     lv = [ref(LP + "LevelScroll/Content/Level%02d" % i) for i in range(LEVELS)]
-    return {"name": HCI, "components": [{"type": "VRO_HCI",
+    return {"name": HCI, "components": [{"type": "AdManagerControls"}, {"type": "VRO_HCI",
         "UserPanel": ref(C + "UserPanel"), "MainPanel": ref(C + "MainPanel"),
         "LevelPanal": ref(C + "LevelPanel"), "LoadingPanel": ref(C + "LoadingPanel"),
         "QuitPanel": ref(C + "QuitPanel"), "SelectionPanel": ref(C + "SelectionPanel"),
@@ -470,10 +526,12 @@ def build(write):
             panel("LoadNotice", [text("Title", "The garage could not be loaded", 0, 40, 800, 60, 36),
                                  btn("RetryButton", "TRY AGAIN", [garage("RetryLoad")], 0, -50, 260, 70)],
                   color=(0, 0, 0, 0.8)),
+            free_cash_panel(),
             overlay("AdsLoadingDelay", "Loading ad..."),
             # Closes itself: it covers the garage's stream and the wait before a delayed ad.
             overlay("LoadingFPSDecider", "Loading...",
                     [{"type": "panelDelayRealTime", "TimeDelay": 1.0}], dim=0.25, blocks=False),
+            app_open_loading(),
         ]),
     ]
     write(os.path.join(ASSETS, 'scenes', 'VRO_MainMenu.json'), objects)
