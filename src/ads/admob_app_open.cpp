@@ -27,8 +27,9 @@ constexpr std::chrono::hours kAppOpenAdLifetime{4};
 // ------------------------------------------------------------------------------ app-open
 
 bool AdmobAdsManager::IsAppOpenAdAvailable() const {
-    return appOpenAd && (!appopenLoaded || std::chrono::system_clock::now() - AppOpenAdloadTime <
-                                               kAppOpenAdLifetime);
+    return appOpenAd &&
+           (!appopenLoaded ||
+            engine::Engine::Current().clocks().utcNow() - AppOpenAdloadTime < kAppOpenAdLifetime);
 }
 
 void AdmobAdsManager::DestroyAd() {
@@ -75,7 +76,7 @@ void AdmobAdsManager::LoadAppOpenAd() {
             hop([ad](Manager& m) {
                 EngineLog().Info("App open ad loaded with response : " + ad->responseInfo());
                 m.appOpenAd = ad;
-                m.AppOpenAdloadTime = std::chrono::system_clock::now();
+                m.AppOpenAdloadTime = engine::Engine::Current().clocks().utcNow();
                 aoAdStatus = AdLoadingStatus::Loaded;
                 Logging::Log("ZV >> Admob:aoad:Loaded_");
                 m.appopenLoaded = true;
@@ -90,9 +91,8 @@ void AdmobAdsManager::RegisterAppOpenEvents(const std::shared_ptr<engine::AppOpe
         hop([line = "App open ad paid " + std::to_string(value.valueMicros) + " " +
                     value.currencyCode + "."](Manager&) { EngineLog().Info(line); });
     });
-    ad->impressionRecorded.Add([hop] {
-        hop([](Manager&) { EngineLog().Info("App open ad recorded an impression."); });
-    });
+    ad->impressionRecorded.Add(
+        [hop] { hop([](Manager&) { EngineLog().Info("App open ad recorded an impression."); }); });
     ad->clicked.Add([hop] { hop([](Manager&) { EngineLog().Info("App open ad was clicked."); }); });
     ad->opened.Add([hop] {
         aoAdStatus = AdLoadingStatus::NoInventory;

@@ -202,6 +202,14 @@ const CommandEntry kCommands[] = {
          if (state != "on" && state != "off") Bad("expected on or off, found " + state);
          c.on = state == "on";
      }},
+    {"app", "app pause|resume",
+     "the game goes to the background or comes back, as a phone's home button and return do",
+     CommandKind::App,
+     [](Operands& o, ScriptCommand& c) {
+         const std::string state = o.Word("pause or resume");
+         if (state != "pause" && state != "resume") Bad("expected pause or resume, found " + state);
+         c.on = state == "pause";
+     }},
     {"ads",
      "ads fill FORMAT on|off | latency S | thread sdk|caller | fail-to-show on|off | "
      "adapter ready|not-ready | offline on|off | close",

@@ -21,6 +21,7 @@ enum class CommandKind {
     Call,
     KeyBack,
     Net,
+    App,
     Date,
     Store,
     ExpectStore,

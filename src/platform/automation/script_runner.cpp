@@ -288,6 +288,9 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
         case CommandKind::Net:
             engine_.device().SetNetworkReachable(c.on);
             return;
+        case CommandKind::App:
+            engine_.ApplicationPause(c.on);
+            return;
         case CommandKind::Date:
             engine_.device().SetDate(c.date);
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -24,6 +25,12 @@ class Clocks {
         return time_;
     }  // scaled time of the frame, also inside a fixed step
     std::uint64_t frameCount() const { return frame_; }
+    // The date and time now, UTC: the wall clock at start-up moved on by the real time the
+    // frames have counted, so that the simulated hours of a headless run are hours here too.
+    std::chrono::system_clock::time_point utcNow() const {
+        return startedAt_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                std::chrono::duration<double>(realtime_));
+    }
     bool inFixedStep() const { return inFixedStep_; }
 
     void SetObserver(std::function<void(float)> onTimeScale) { observer_ = std::move(onTimeScale); }
@@ -43,6 +50,7 @@ class Clocks {
     float fixedDeltaTime_ = 0.02f;
     double time_ = 0.0;
     double realtime_ = 0.0;
+    std::chrono::system_clock::time_point startedAt_ = std::chrono::system_clock::now();
     double fixedTime_ = 0.0;
     double fixedAccumulator_ = 0.0;
     std::uint64_t frame_ = 0;

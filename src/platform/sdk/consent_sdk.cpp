@@ -34,13 +34,15 @@ struct Behaviour {
 
 class BehaviourReader {
   public:
-    BehaviourReader(const Settings& settings, Log& log) : log_(log) {
+    // Unreported, a broken value still falls back to its default, without a second error.
+    BehaviourReader(const Settings& settings, Log& log, bool report = true)
+        : log_(log), report_(report) {
         const nlohmann::json& data = settings.data();
         auto it = data.find(kBlock);
         if (it == data.end()) return;
         if (it->is_object()) {
             block_ = &*it;
-        } else {
+        } else if (report_) {
             log_.Error(std::string("consent: setting /") + kBlock + " must be an object, found " +
                        it->dump() + "; the defaults are used");
         }
@@ -53,6 +55,7 @@ class BehaviourReader {
     }
 
     void Bad(const char* key, const nlohmann::json& value, const char* expected) const {
+        if (!report_) return;
         log_.Error(std::string("consent: setting /") + kBlock + "/" + key + " must be " + expected +
                    ", found " + value.dump() + "; its default is used");
     }
@@ -138,11 +141,12 @@ class BehaviourReader {
 
   private:
     Log& log_;
+    bool report_;
     const nlohmann::json* block_ = nullptr;
 };
 
-Behaviour ReadBehaviour(Engine& engine) {
-    const BehaviourReader r(engine.settings(), engine.log());
+Behaviour ReadBehaviour(Engine& engine, bool report = true) {
+    const BehaviourReader r(engine.settings(), engine.log(), report);
     Behaviour b;
     b.status = r.Status("status", b.status);
     b.formAvailable = r.Bool("formAvailable", b.formAvailable);
@@ -308,15 +312,17 @@ void ConsentSdk::RequestConsentInfoUpdate(const ConsentRequestParameters& parame
                {{"debugGeography", static_cast<int>(accepted.debugSettings.debugGeography)},
                 {"testDevices", ids.size()},
                 {"tagForUnderAgeOfConsent", accepted.tagForUnderAgeOfConsent}});
-    core.Schedule(b.latencySeconds, [b, done = std::move(done)](Core& c) {
-        if (!b.updateError) {
-            c.status = c.answer.value_or(b.status);
-            c.formAvailable = b.formAvailable;
+    core.Schedule(b.latencySeconds, [done = std::move(done)](Core& c) {
+        // The answer is what the device's situation is when it arrives.
+        const Behaviour now = ReadBehaviour(c.engine, false);
+        if (!now.updateError) {
+            c.status = c.answer.value_or(now.status);
+            c.formAvailable = now.formAvailable;
         }
         c.Trace("ConsentInfoUpdated", {{"status", ToString(c.status)},
                                        {"formAvailable", c.formAvailable},
-                                       {"error", ErrorField(b.updateError)}});
-        if (done) c.Guarded("consent-information update", [&] { done(b.updateError); });
+                                       {"error", ErrorField(now.updateError)}});
+        if (done) c.Guarded("consent-information update", [&] { done(now.updateError); });
     });
 }
 
