@@ -8,14 +8,15 @@ import ads_scene
 
 # ---- gameplay
 C='Canvas/'
+# The top 90 units are the small banner's: the play controls stand below it.
 gameplay_canvas = canvas([
-    text("Cashin","0",520,320,200,50,28),
+    text("Cashin","0",520,250,200,50,28),
     panel("RcPanel",[
-        button("PauseButton","II","OnPause",x=-580,y=300,w=80,h=80),
-        button("SettingsButton","SET","settingPanelOn",x=-480,y=300,w=80,h=80,also=[("Canvas/SettingsPanel",True)]),
+        button("PauseButton","II","OnPause",x=-580,y=230,w=80,h=80),
+        button("SettingsButton","SET","settingPanelOn",x=-480,y=230,w=80,h=80,also=[("Canvas/SettingsPanel",True)]),
         button("CameraButton","CAM","cameraReverse",x=560,y=-120,w=100,h=100),
         button("EffectButton","FX","pointerDownnos",x=560,y=0,w=100,h=100),
-        text("Timer","0:00:00",0,320,240,50,32),
+        text("Timer","0:00:00",0,250,240,50,32),
         pedal("SteerLeft","<","left",-560,-270),
         pedal("SteerRight",">","right",-420,-270),
         pedal("Brake","BRAKE","brake",280,-270),
@@ -64,7 +65,7 @@ gameplay_canvas = canvas([
     button("TextOffButton","OK","textoff",x=0,y=-320,w=160,h=60,active=False),
     text("LowCashText","Not enough coins",0,-250,400,50,32,active=False),
     # Between the level clock and the coins, clear of the pause and settings buttons.
-    {"name":"Stars","components":[rt(300,320,180,50)],"children":[
+    {"name":"Stars","components":[rt(300,250,180,50)],"children":[
         image("star0",-60,0,44,44,(1,0.85,0.1,1),active=False),
         image("star1",0,0,44,44,(1,0.85,0.1,1),active=False),
         image("star2",60,0,44,44,(1,0.85,0.1,1),active=False)]},

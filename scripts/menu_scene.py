@@ -154,8 +154,8 @@ def car_list_panel(names):
          "Transition_In": 0.2, "Transition_Out": 0.2}],
         "children": [content]}
     return panel("CarListPanel", [
-        text("Title", "ALL CARS", 0, 310, 600, 70, 48),
-        btn("CloseButton", "CLOSE", [show(C + "CarListPanel", False)], -560, 310, 140, 60, GREY),
+        text("Title", "ALL CARS", 0, 225, 600, 70, 48),
+        btn("CloseButton", "CLOSE", [show(C + "CarListPanel", False)], -560, 240, 140, 60, GREY),
         scroll,
         scrollbar("CarScrollbar", 0, -260, 900, 24),
         btn("Prev", "<", [bind("SliderMenu", "PreviousButton", None,
@@ -173,11 +173,12 @@ def scrollbar(name, x, y, w, h):
 
 
 def garage_panel():
+    # Titles stand below the top 60 units, where the small banner shows.
     # Transparent: the showroom behind it is the point.
     return panel("SelectionPanel", [
-        text("Title", "GARAGE", 0, 310, 500, 70, 48),
-        btn("backbtn", "BACK", [hci("garagebackfun")], -560, 310, 140, 60, GREY),
-        text("carNameUI", "Choose your car", 0, 250, 600, 64, 48),
+        text("Title", "GARAGE", 0, 225, 500, 70, 48),
+        btn("backbtn", "BACK", [hci("garagebackfun")], -560, 240, 140, 60, GREY),
+        text("carNameUI", "Choose your car", 0, 165, 600, 64, 44),
         btn("PreviousVehicle", "<", [garage("PreviousVehicle")], -330, 20, 90, 140, GREY, size=56),
         btn("NextVehicle", ">", [garage("NextVehicle")], 330, 20, 90, 140, GREY, size=56),
         stats_box(),
@@ -189,11 +190,11 @@ def garage_panel():
         text("lowcashicon", "Not enough coins", 0, -130, 420, 50, 32, active=False),
         btn("AllCarsButton", "ALL CARS", [show(C + "CarListPanel")], -430, -110, 200, 56, GREY,
             size=24),
-        btn("PaintButton", "PAINT", [hci("colorfun")], 520, 200, 220, 56, ORANGE, size=26),
-        paint_tab("BodyTab", "BODY", "ActiveBodyColor", 462, 130),
-        paint_tab("WheelTab", "WHEELS", "ActiveWheelColor", 580, 130),
-        btn("DoorsButton", "DOORS", [garage("CarDoors")], 520, 60, 220, 56, GREY, size=24),
-        btn("LightsButton", "LIGHTS", [garage("CarLights")], 520, -10, 220, 56, GREY, size=24),
+        btn("PaintButton", "PAINT", [hci("colorfun")], 520, 175, 220, 56, ORANGE, size=26),
+        paint_tab("BodyTab", "BODY", "ActiveBodyColor", 462, 105),
+        paint_tab("WheelTab", "WHEELS", "ActiveWheelColor", 580, 105),
+        btn("DoorsButton", "DOORS", [garage("CarDoors")], 520, 35, 220, 56, GREY, size=24),
+        btn("LightsButton", "LIGHTS", [garage("CarLights")], 520, -35, 220, 56, GREY, size=24),
     ], color=(0, 0, 0, 0), extra=[{"type": "Carpanels", "cam": ref(GARAGE)}])
 
 
@@ -215,8 +216,8 @@ def mode_panel():
                                                 0, -130, 300, 40, 24)],
                            x, 0, 320, 360, active=locked))
     return panel("EnvirementSlctPanel", [
-        text("Title", "SELECT MODE", 0, 310, 700, 70, 48),
-        btn("envselectBack", "BACK", [garage("envBack")], -560, 310, 140, 60, GREY),
+        text("Title", "SELECT MODE", 0, 225, 700, 70, 48),
+        btn("envselectBack", "BACK", [garage("envBack")], -560, 240, 140, 60, GREY),
     ] + cards, color=(0.03, 0.06, 0.12, 0.88),
         extra=[{"type": "EnvirementSelection", "Env1": ref(C + "EnvirementSlctPanel/Env1"),
                 "Env2": ref(C + "EnvirementSlctPanel/Env2"), "Env3": ref(C + "EnvirementSlctPanel/Env3"),
@@ -269,8 +270,8 @@ def level_panel():
     stars = group("Stars", [image("star%d" % i, -120 + 60 * i, 0, 44, 44, GOLD, active=False)
                             for i in range(5)], 0, -250, 320, 50)
     return panel("LevelPanel", [
-        text("Title", "SELECT LEVEL", 0, 310, 700, 70, 48),
-        btn("levlback", "BACK", [garage("levelBack")], -560, 310, 140, 60, GREY, active=False),
+        text("Title", "SELECT LEVEL", 0, 225, 700, 70, 48),
+        btn("levlback", "BACK", [garage("levelBack")], -560, 240, 140, 60, GREY, active=False),
         scroll,
         scrollbar("LevelScrollbar", 0, -190, 900, 24),
         btn("Prev", "<", [bind("SliderMenu", "PreviousButton", None, LP + "LevelScroll")],
@@ -303,7 +304,7 @@ def quit_panel():
 
 def setting_panel():
     schemes = [("ARROWS", -300), ("TILT", 0), ("WHEEL", 300)]
-    items = [text("Title", "SETTINGS", 0, 310, 600, 70, 48),
+    items = [text("Title", "SETTINGS", 0, 225, 600, 70, 48),
              text("ControlsLabel", "CONTROLS", 0, 200, 400, 50, 32)]
     for i, (label, x) in enumerate(schemes):
         items.append(image("Selector%d" % i, x, 100, 250, 100, GOLD, active=False))
@@ -362,7 +363,7 @@ def daily_reward_panel():
         group("Days", days, 0, 0, 1200, 300),
         btn("claimbtn", "CLAIM", [bind("Check_Daily_Reward", "ClaimReward", None, C + "DailRewardPanel")],
             0, -200, 260, 76, GREEN, size=36, extra=tween),
-        btn("BackButton", "BACK", [hci("allbackbtnfun")], -560, 310, 140, 60, GREY, active=False,
+        btn("BackButton", "BACK", [hci("allbackbtnfun")], -560, 240, 140, 60, GREY, active=False,
             extra=tween),
         btn("closepanelBtn", "CLOSE", [hci("allbackbtnfun")], 0, -290, 200, 56, GREY, active=False),
     ], color=(0.03, 0.06, 0.12, 0.95), extra=[{"type": "Check_Daily_Reward",
@@ -508,16 +509,17 @@ def build(write):
             garage_panel(),
             car_list_panel(names),
             mode_panel(),
+            # The top 90 units are the small banner's: the corner controls stand below it.
             # One balance for the whole menu: the menu controller writes it on a first run, the
             # garage at every start-up and whenever coins come or go.
             group("CoinBar", [text("CoinsLabel", "COINS", -40, 0, 140, 40, 24),
-                              text("Cashin", "0", 70, 0, 140, 50, 32)], 510, 310, 260, 60),
+                              text("Cashin", "0", 70, 0, 140, 50, 32)], 510, 240, 260, 60),
             setting_panel(),
             user_panel(),
             rate_panel(),
             quit_panel(),
-            btn("quitbtnn", "QUIT", [hci("OnQuit"), hci("onExitAds")], -560, 310, 140, 60, RED),
-            btn("backbtnn", "BACK", [hci("allbackbtnfun")], -560, 310, 140, 60, GREY, active=False),
+            btn("quitbtnn", "QUIT", [hci("OnQuit"), hci("onExitAds")], -560, 240, 140, 60, RED),
+            btn("backbtnn", "BACK", [hci("allbackbtnfun")], -560, 240, 140, 60, GREY, active=False),
             # Opens by itself over whatever is shown, so it is drawn over the shared buttons.
             daily_reward_panel(),
             loading_panel(),
