@@ -15,6 +15,7 @@
 #include "platform/render/ui_pointer.h"
 #include "platform/render/ui_renderer.h"
 #include "platform/render/window_input.h"
+#include "platform/sdk/mobile_ads_sdk.h"
 
 namespace engine {
 
@@ -57,9 +58,24 @@ bool WindowFrontend::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         const bool imguiWantsIt = imgui_->ProcessEvent(event);
+        if (!imguiWantsIt && BannerTakes(event)) continue;
         input_->Handle(event, !imguiWantsIt);
     }
     return !input_->closeRequested();
+}
+
+// A banner is a view of the ads SDK over the game, as on a phone: a press on it is the ad's
+// (a click for the SDK), and never reaches the game's panels underneath.
+bool WindowFrontend::BannerTakes(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) return false;
+    MobileAdsSdk* sdk = engine_.service<MobileAdsSdk>();
+    if (!sdk) return false;
+    const ScreenSize screen{window_->width(), window_->height()};
+    const int x = event.button.x, y = event.button.y;
+    if (!sdk->BannerAt(screen, x, y)) return false;
+    if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT)
+        sdk->ClickBannerAt(screen, x, y);
+    return true;
 }
 
 void WindowFrontend::DrawFrame(bool withPanels) {

@@ -8,6 +8,8 @@
 #include "platform/engine/frame_capture.h"
 #include "platform/render/window.h"
 
+union SDL_Event;
+
 namespace engine {
 
 class Engine;
@@ -51,6 +53,8 @@ class WindowFrontend : public FrameCapture {
     bool overlayShown() const;
 
   private:
+    bool BannerTakes(const SDL_Event& event);
+
     Engine& engine_;
     Options options_;
     std::unique_ptr<Window> window_;

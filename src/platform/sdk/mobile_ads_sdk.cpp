@@ -169,6 +169,25 @@ std::vector<BannerLayout> MobileAdsSdk::bannerLayouts(ScreenSize screen) const {
     return layouts;
 }
 
+namespace {
+bool Covers(const BannerLayout& b, int x, int y) {
+    return b.visible && x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+}
+}  // namespace
+
+bool MobileAdsSdk::BannerAt(ScreenSize screen, int x, int y) const {
+    for (const BannerLayout& b : bannerLayouts(screen))
+        if (Covers(b, x, y)) return true;
+    return false;
+}
+
+bool MobileAdsSdk::ClickBannerAt(ScreenSize screen, int x, int y) {
+    const auto banners = core_->Banners();
+    for (auto it = banners.rbegin(); it != banners.rend(); ++it)
+        if (!(*it)->destroyed() && Covers((*it)->Layout(screen), x, y)) return (*it)->Click();
+    return false;
+}
+
 // ---------------------------------------------------------------- for tests
 
 RequestCounts MobileAdsSdk::requestCounts(AdFormat format) const {

@@ -105,6 +105,10 @@ class MobileAdsSdk final : public EngineService {
     // ---------------------------------------------------------------- banners
     // Every live banner view as a renderer draws it, in creation order.
     std::vector<BannerLayout> bannerLayouts(ScreenSize screen) const;
+    // Whether a visible banner covers the point: a touch there is the banner's, not the
+    // game's. ClickBannerAt also touches it (the topmost, the last created).
+    bool BannerAt(ScreenSize screen, int x, int y) const;
+    bool ClickBannerAt(ScreenSize screen, int x, int y);
 
     // ---------------------------------------------------------------- for tests
     // Loads asked for, per format and kind; a banner's own refreshes are not counted.

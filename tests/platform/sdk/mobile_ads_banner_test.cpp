@@ -222,6 +222,23 @@ TEST_F(BannerViewTest, TheSdkListsEveryLiveViewAndADestroyedOneIsGoneForGood) {
     EXPECT_EQ(events.loaded(), 1) << "its handlers went with it";
 }
 
+TEST_F(BannerViewTest, ATouchOnAVisibleBannerIsTheBannersAndClicksIt) {
+    auto top = TopBanner();
+    BannerEvents events(*top);
+    const ScreenSize screen{1280, 720};
+    top->LoadAd({});
+    Frames(4);
+    EXPECT_FALSE(sdk.BannerAt(screen, 640, 40)) << "hidden, the touch is the game's";
+    top->Show();
+    Frames(1);
+    EXPECT_TRUE(sdk.BannerAt(screen, 640, 40));
+    EXPECT_FALSE(sdk.BannerAt(screen, 640, 90)) << "just below it";
+    EXPECT_FALSE(sdk.ClickBannerAt(screen, 640, 300));
+    EXPECT_TRUE(sdk.ClickBannerAt(screen, 10, 10));
+    Frames(2);
+    EXPECT_EQ(events.clicks(), 1);
+}
+
 TEST(BannerGeometry, PlacesTheViewAtEachPosition) {
     struct Case {
         AdPosition position;
