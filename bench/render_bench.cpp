@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "core/store_keys.h"
 #include "gameplay/vro_play_ui.h"
@@ -24,7 +25,7 @@ struct DrawnLevel {
     std::unique_ptr<engine::GameHost> host;
     engine::WindowFrontend* frontend = nullptr;
 
-    DrawnLevel() {
+    explicit DrawnLevel(int level = 0, int mode = 0, std::optional<int> quality = {}) {
         dir = std::filesystem::temp_directory_path() /
               ("stuntdrive-bench-render-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
@@ -32,8 +33,10 @@ struct DrawnLevel {
         engine::Engine& e = host->engine();
         engine::Window::PreferOffscreenWithoutDisplay();
         frontend = &engine::WindowFrontend::Attach(e, engine::WindowFrontend::Offscreen(1280, 720));
+        if (quality) host->PinQualityLevel(*quality);
         host->Start();
-        e.store().SetInt(keys::level_number, 0);
+        e.store().SetInt(keys::level_number, level);
+        e.store().SetInt(keys::Env, mode);
         e.store().SetInt(keys::MMum, 0);
         e.RequestSceneLoad("VRO_GamePlay");
         for (int i = 0; i < 600 && !VRO_PlayUI::LevelInstantiated; ++i) host->Frame(1.0 / 60);
@@ -61,6 +64,24 @@ void BM_DrawLevel0WithPanels(benchmark::State& state) {
 void BM_DrawLevel0SceneOnly(benchmark::State& state) {
     DrawLevel0(state, false);
 }
+// A level of a mode at a quality level, with the panels, as the player sees it. Run it with
+// LP_NUM_THREADS=2 and without to compare the software renderer's thread counts.
+void BM_DrawAtQuality(benchmark::State& state) {
+    DrawnLevel level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                     static_cast<int>(state.range(2)));
+    for (auto _ : state) {
+        level.frontend->DrawFrame(true);
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawAtQuality)
+    ->ArgNames({"level", "mode", "quality"})
+    ->ArgsProduct({{0, 5, 12, 19}, {0, 1, 2}, {0, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
 BENCHMARK(BM_DrawLevel0WithPanels)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DrawLevel0SceneOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

@@ -77,6 +77,12 @@ int main(int argc, char** argv) {
     CLI::Option* secondsOption =
         app.add_option("--seconds", seconds, "without a script: stop after S seconds")
             ->type_name("S");
+    int quality = 0;
+    CLI::Option* qualityOption =
+        app.add_option("--quality", quality,
+                       "graphics quality level, 0 (fastest) to 3 (best picture); default: the "
+                       "game chooses from the device")
+            ->type_name("N");
     std::string screenshot;
     double screenshotAt = 0.0;
     CLI::Option* screenshotOption =
@@ -187,6 +193,7 @@ int main(int argc, char** argv) {
     if (!trace.empty()) options.trace = trace;
     options.seed = runSeed;
     options.date = localDate;
+    if (*qualityOption) options.quality = quality;
     if (*secondsOption) {
         if (options.script) std::cerr << "stuntdrive: --seconds is ignored with --script\n";
         options.seconds = seconds;
@@ -200,6 +207,7 @@ int main(int argc, char** argv) {
         window.dataDir = options.dataDir;
         window.seed = options.seed;
         window.date = options.date;
+        window.quality = options.quality;
         window.seconds = options.seconds;
         window.trace = options.trace;
         if (*levelOption) window.level = level;

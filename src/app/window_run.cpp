@@ -37,6 +37,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
     std::mutex errMutex;  // SDK stand-ins log from their own threads
     try {
         engine::GameHost host({options.dataDir, {}, options.seed, options.date});
+        if (options.quality) host.PinQualityLevel(*options.quality);
         const auto writeLine = [&err, &errMutex](const engine::LogLine& line) {
             if (line.level == engine::LogLevel::Debug) return;
             std::lock_guard lock(errMutex);

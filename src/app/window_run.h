@@ -15,6 +15,7 @@ struct WindowRunOptions {
     std::filesystem::path dataDir;  // empty: the user's data folder
     std::uint32_t seed = 0;
     std::optional<engine::LocalDate> date;
+    std::optional<int> quality;     // pins the graphics quality level
     std::optional<double> seconds;  // stop after this much real time
     std::optional<std::filesystem::path> trace;
     std::optional<int> level;  // straight into this level, as if picked in the menu

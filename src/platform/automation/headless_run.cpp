@@ -94,6 +94,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     Engine& engine = host->engine();
     for (const LogLine& line : engine.log().Lines()) errLines.Write(line);
     engine.log().AddSink([&errLines](const LogLine& line) { errLines.Write(line); });
+    if (options.quality) host->PinQualityLevel(*options.quality);
 
     if (options.trace) {
         std::string error;

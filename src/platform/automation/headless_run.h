@@ -20,6 +20,7 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> trace;
     std::uint32_t seed = 0;
     std::optional<LocalDate> date;
+    std::optional<int> quality;     // pins the graphics quality level
     std::optional<double> seconds;  // without a script: stop after this much real time
     double frameTime = 1.0 / 60.0;  // real seconds per frame
     // A picture of the game: without a script, taken on the first frame at or after

@@ -42,8 +42,12 @@ class DeviceServices {
     ScreenSize screen() const { return screen_; }
     void SetScreen(ScreenSize size) { screen_ = size; }
 
-    int qualityLevel() const { return qualityLevel_; }
+    // The graphics quality level in force: the pinned one when the player or a setting fixed
+    // it (--quality, "quality"/"level"), else the game's own latest choice.
+    int qualityLevel() const { return pinnedQuality_.value_or(qualityLevel_); }
     void SetQualityLevel(int level) { qualityLevel_ = level; }
+    void PinQualityLevel(std::optional<int> level) { pinnedQuality_ = level; }
+    bool qualityPinned() const { return pinnedQuality_.has_value(); }
 
     // Opens an http or https link outside the game, started without a shell. Anything else is
     // refused and reported false, so a stored or configured value can never run a command.
@@ -60,6 +64,7 @@ class DeviceServices {
     std::atomic<int> network_{-1};  // -1 ask the system, 0 off, 1 on
     ScreenSize screen_;
     int qualityLevel_ = 2;
+    std::optional<int> pinnedQuality_;
     UrlOpener opener_;
     bool quitRequested_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/assets/asset_system.h"
 #include "platform/assets/data_scene_source.h"
+#include "platform/engine/quality_levels.h"
 #include "platform/host/stop_signals.h"
 #include "platform/physics/physics_world.h"
 #include "platform/sdk/analytics_sdk.h"
@@ -53,6 +54,8 @@ GameHost::GameHost(Options options) {
     std::filesystem::create_directories(e.dataDir, ec);
     engine_ = std::make_unique<Engine>(e);
     if (options.date) engine_->device().SetDate(*options.date);
+    engine_->device().PinQualityLevel(ReadPinnedQuality(
+        engine_->settings(), static_cast<int>(ReadQualityLevels(engine_->settings()).size())));
 
     auto& assets = engine_->AddService<AssetSystem>(
         *engine_, std::make_unique<FileAssetSource>(e.assetsDir.string()));
@@ -69,6 +72,16 @@ GameHost::GameHost(Options options) {
 }
 
 GameHost::~GameHost() = default;
+
+void GameHost::PinQualityLevel(int level) {
+    const int levels = static_cast<int>(ReadQualityLevels(engine_->settings()).size());
+    if (level < 0 || level >= levels) {
+        engine_->log().Error("--quality " + std::to_string(level) + " is not a level from 0 to " +
+                             std::to_string(levels - 1) + "; the game chooses");
+        return;
+    }
+    engine_->device().PinQualityLevel(level);
+}
 
 bool GameHost::Start() {
     if (engine_->buildScenes().empty()) return false;

@@ -25,6 +25,10 @@ class GameHost {
     explicit GameHost(Options options);
     ~GameHost();
 
+    // Pins the graphics quality level over the settings' pin (--quality); a level that does
+    // not exist is written to the engine log and the game chooses.
+    void PinQualityLevel(int level);
+
     Engine& engine() { return *engine_; }
     // Loads the first scene (build index 0), as the game starts. False when it cannot be loaded.
     bool Start();

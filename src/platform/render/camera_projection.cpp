@@ -28,11 +28,12 @@ glm::mat4 ViewMatrix(const Transform& cameraTransform) {
     return glm::scale(glm::mat4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(cameraToWorld);
 }
 
-glm::mat4 ProjectionMatrix(const Camera& camera, float aspect) {
+glm::mat4 ProjectionMatrix(const Camera& camera, float aspect, float farLimit) {
     // Values a designer can type into a scene file must not produce NaNs in the matrix.
     const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
     const float nearClip = camera.nearClip > 1e-4f ? camera.nearClip : 1e-4f;
-    const float farClip = camera.farClip > nearClip * 1.001f ? camera.farClip : nearClip * 1.001f;
+    const float wanted = std::min(camera.farClip, farLimit);
+    const float farClip = wanted > nearClip * 1.001f ? wanted : nearClip * 1.001f;
     const float safeAspect = aspect > 1e-4f && std::isfinite(aspect) ? aspect : 1.0f;
     return glm::perspective(glm::radians(fov), safeAspect, nearClip, farClip);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "platform/engine/math.h"
@@ -19,7 +20,10 @@ Camera* FindActiveCamera(Engine& engine);
 // that looks along its transform's forward (+Z local) with +Y up. The game's world is
 // left-handed, so this matrix mirrors z; front faces wind clockwise on screen after it.
 glm::mat4 ViewMatrix(const Transform& cameraTransform);
-glm::mat4 ProjectionMatrix(const Camera& camera, float aspect);
+// `farLimit` draws nothing beyond that distance even when the camera sees farther (the
+// quality level's draw distance).
+glm::mat4 ProjectionMatrix(const Camera& camera, float aspect,
+                           float farLimit = std::numeric_limits<float>::infinity());
 
 // Window pixels (origin top-left) of a world point; nullopt when behind the camera. Points in
 // front of the camera but outside the view give coordinates outside the window.

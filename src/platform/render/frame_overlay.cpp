@@ -1,5 +1,7 @@
 #include "platform/render/frame_overlay.h"
 
+#include <utility>
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -33,6 +35,12 @@ double FrameOverlay::averagePhysicsSeconds() const {
     return Average(physics_, count_);
 }
 
+void FrameOverlay::SetQuality(int level, std::string name, bool pinned) {
+    qualityLevel_ = level;
+    qualityName_ = std::move(name);
+    qualityPinned_ = pinned;
+}
+
 void FrameOverlay::Draw() const {
     ImGui::SetNextWindowPos(ImVec2(8.0f, 8.0f), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.6f);
@@ -45,6 +53,8 @@ void FrameOverlay::Draw() const {
         ImGui::Text("physics %6.2f ms", averagePhysicsSeconds() * 1e3);
         ImGui::Text("drawn   %d objects, %d culled, %d draw calls", last_.objectsDrawn,
                     last_.objectsCulled, last_.drawCalls);
+        ImGui::Text("quality %d (%s)%s", qualityLevel_, qualityName_.c_str(),
+                    qualityPinned_ ? ", pinned" : "");
     }
     ImGui::End();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "platform/render/scene_renderer.h"
 
@@ -13,6 +14,8 @@ class FrameOverlay {
   public:
     // One frame's figures, seconds of wall time.
     void Record(double frameSeconds, double physicsSeconds, const RenderStats& stats);
+    // The graphics quality level in force, and whether the player pinned it.
+    void SetQuality(int level, std::string name, bool pinned);
     // Inside an ImGui frame.
     void Draw() const;
 
@@ -26,6 +29,9 @@ class FrameOverlay {
     size_t count_ = 0;
     size_t next_ = 0;
     RenderStats last_;
+    int qualityLevel_ = 0;
+    std::string qualityName_;
+    bool qualityPinned_ = false;
 };
 
 }  // namespace engine

@@ -268,7 +268,7 @@ SceneRenderer::SceneRenderer() {
 
 SceneRenderer::~SceneRenderer() = default;
 
-RenderStats SceneRenderer::Draw(Engine& engine, int width, int height) {
+RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float drawDistance) {
     RenderStats stats;
     if (width <= 0 || height <= 0) return stats;
     Impl& r = *impl_;
@@ -305,7 +305,8 @@ RenderStats SceneRenderer::Draw(Engine& engine, int width, int height) {
     }
 
     if (camera) {
-        const glm::mat4 vp = ProjectionMatrix(*camera, aspect) * ViewMatrix(camera->transform());
+        const glm::mat4 vp =
+            ProjectionMatrix(*camera, aspect, drawDistance) * ViewMatrix(camera->transform());
         r.Collect(engine, vp, camera->transform().position(), stats);
         r.Upload();
 

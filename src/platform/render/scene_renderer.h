@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 
 #include "platform/render/camera_projection.h"
@@ -28,7 +29,9 @@ class SceneRenderer {
 
     // Clears the current framebuffer's width x height viewport and draws every loaded scene
     // (engine.loadedScenes()) from the active camera. Without a camera: only the sky/background.
-    RenderStats Draw(Engine& engine, int width, int height);
+    // Nothing farther than `drawDistance` from the camera is drawn.
+    RenderStats Draw(Engine& engine, int width, int height,
+                     float drawDistance = std::numeric_limits<float>::infinity());
 
   private:
     struct Impl;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "platform/engine/engine.h"
 #include "platform/render/ad_overlay.h"
 #include "platform/render/consent_overlay.h"
@@ -10,6 +12,7 @@
 #include "platform/render/imgui_gui_backend.h"
 #include "platform/render/imgui_layer.h"
 #include "platform/render/scene_renderer.h"
+#include "platform/render/scene_target.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/store_notice.h"
 #include "platform/render/ui_pointer.h"
@@ -41,6 +44,8 @@ WindowFrontend::WindowFrontend(Engine& engine, const Options& options)
     imgui_ = std::make_unique<ImGuiLayer>(*window_);
     gui_ = std::make_unique<ImGuiGuiBackend>(engine);
     scene_ = std::make_unique<SceneRenderer>();
+    target_ = std::make_unique<SceneTarget>();
+    qualityLevels_ = ReadQualityLevels(engine.settings());
     ui_ = std::make_unique<UiRenderer>();
     pointer_ = std::make_unique<UiPointer>();
     input_ = std::make_unique<WindowInput>(engine, *window_, *pointer_);
@@ -49,6 +54,15 @@ WindowFrontend::WindowFrontend(Engine& engine, const Options& options)
 }
 
 WindowFrontend::~WindowFrontend() = default;
+
+int WindowFrontend::QualityIndex() const {
+    return std::clamp(engine_.device().qualityLevel(), 0,
+                      static_cast<int>(qualityLevels_.size()) - 1);
+}
+
+const QualityLevel& WindowFrontend::CurrentQuality() const {
+    return qualityLevels_[static_cast<size_t>(QualityIndex())];
+}
 
 bool WindowFrontend::overlayShown() const {
     return input_->overlayShown();
@@ -84,7 +98,13 @@ void WindowFrontend::DrawFrame(bool withPanels) {
     // The game's screen is the window: the immediate-mode GUI places its controls on it.
     engine_.device().SetScreen({w, h});
     imgui_->BeginFrame();
-    const RenderStats stats = scene_->Draw(engine_, w, h);
+    const QualityLevel& quality = CurrentQuality();
+    std::string refused;
+    const SceneTarget::Size picture = target_->Begin(w, h, quality, refused);
+    if (!refused.empty()) engine_.log().Error(refused);
+    const RenderStats stats =
+        scene_->Draw(engine_, picture.width, picture.height, quality.drawDistance);
+    target_->End();
     if (withPanels) {
         ui_->Draw(engine_, w, h, pointer_.get());
         gui_->RunPass();  // after the panels, so it draws over them
@@ -96,7 +116,10 @@ void WindowFrontend::DrawFrame(bool withPanels) {
     overlay_->Record(std::chrono::duration<double>(now - lastPresent_).count(),
                      engine_.lastFrameTimings().fixedSteps, stats);
     lastPresent_ = now;
-    if (input_->overlayShown()) overlay_->Draw();
+    if (input_->overlayShown()) {
+        overlay_->SetQuality(QualityIndex(), quality.name, engine_.device().qualityPinned());
+        overlay_->Draw();
+    }
     imgui_->EndFrame();
 }
 

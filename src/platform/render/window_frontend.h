@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/frame_capture.h"
+#include "platform/engine/quality_levels.h"
 #include "platform/render/window.h"
 
 union SDL_Event;
@@ -15,6 +17,7 @@ namespace engine {
 class Engine;
 class ImGuiLayer;
 class SceneRenderer;
+class SceneTarget;
 class UiRenderer;
 class UiPointer;
 class WindowInput;
@@ -54,6 +57,8 @@ class WindowFrontend : public FrameCapture {
 
   private:
     bool BannerTakes(const SDL_Event& event);
+    int QualityIndex() const;
+    const QualityLevel& CurrentQuality() const;
 
     Engine& engine_;
     Options options_;
@@ -61,6 +66,8 @@ class WindowFrontend : public FrameCapture {
     std::unique_ptr<ImGuiLayer> imgui_;
     std::unique_ptr<ImGuiGuiBackend> gui_;  // its textures go before the GL context does
     std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<SceneTarget> target_;
+    std::vector<QualityLevel> qualityLevels_;  // never empty
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<UiPointer> pointer_;
     std::unique_ptr<WindowInput> input_;

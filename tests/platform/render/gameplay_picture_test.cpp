@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "helpers/hosted_game.h"
 #include "platform/graphics/mesh_components.h"
@@ -79,6 +80,38 @@ TEST_F(GameplayPictureTest, LevelZeroAtItsStartShowsTheTrackAndTheCarWhereTheCam
     EXPECT_GT(glm::dot(glm::normalize(seen + 1e-4f), hue), 0.9f)
         << "found " << seen.r << " " << seen.g << " " << seen.b << " where the car should be";
     (void)frontend;
+}
+
+// Each quality level draws the whole window (a lower render scale is stretched onto it, a
+// multisampled picture resolved), the same scene in the same place.
+TEST_F(GameplayPictureTest, EveryQualityLevelFillsTheWindowWithTheSamePicture) {
+    Frontend();
+    Play(0, 0);
+    Run(1.5);
+    std::vector<glm::vec3> means;
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE("quality " + std::to_string(level));
+        e().device().PinQualityLevel(level);
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("stuntdrive-quality-" + std::to_string(getpid()) + ".png");
+        std::string error;
+        ASSERT_TRUE(e().service<engine::FrameCapture>()->CaptureFrame(file, error)) << error;
+        const Picture picture = Load(file);
+        std::filesystem::remove(file);
+        ASSERT_TRUE(picture.pixels);
+        glm::vec3 sum(0.0f);
+        int dark = 0, n = 0;
+        for (int y = 0; y < picture.height; y += 3)
+            for (int x = 0; x < picture.width; x += 3, ++n) {
+                const glm::vec3 c = picture.At(x, y);
+                sum += c;
+                dark += glm::length(c) < 0.02f;
+            }
+        EXPECT_LT(dark, n / 50) << "an undrawn (black) part of the window";
+        means.push_back(sum / float(n));
+    }
+    for (int level = 0; level < 3; ++level)
+        EXPECT_LT(glm::length(means[level] - means[3]), 0.03f) << "quality " << level;
 }
 
 }  // namespace
