@@ -122,7 +122,9 @@ starts = {"name":"StartPositions","children":[
 timer = {"name":"LevelClock","components":[{"type":"VRO_DisplayTimer","timer":ref(C+"RcPanel/Timer")}]}
 camera = {"name":"RCCCamera","position":[0,6,-12],"components":[{"type":"Camera"},{"type":"VehicleCamera"},{"type":"SmoothFollow","enabled":False}]}
 light = {"name":"Directional Light","rotation":[50,-30,0],"components":[{"type":"Light"}]}
-write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,gameplay_canvas], sky="materials/sky_green_hills.json")
+# The first level played measures the frame rate once; later visits apply what it found.
+quality = {"name":"Quality","components":[{"type":"SetQuality","checkFPS":True}]}
+write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,quality,gameplay_canvas], sky="materials/sky_green_hills.json")
 
 # ---- menu
 menu_scene.build(write)
@@ -132,6 +134,8 @@ menu_scene.build(write)
 SC="StartController"
 write(A+'/scenes/StartScreen.json',[
     {"name":"Analytics","components":[{"type":"KX_AnalyticsHandler"}]},
+    # A first guess at the graphics quality from the device's memory.
+    {"name":"Graphics","components":[{"type":"SystemCompatability"}]},
     ads_scene.build(),
     {"name":"Consent","components":[{"type":"GDPRScript"}]},
     {"name":SC,"components":[{"type":"StartImagecontroller",
