@@ -67,6 +67,14 @@ def group(name, children, x=0, y=0, w=100, h=100, active=True):
     return o
 
 
+def slide(slide_type, smooth=0.25):
+    # Panels arrive from a screen edge; the step is a share of the remaining distance a frame.
+    return {"type": "UI_SlideIn", "slideType": slide_type, "smooth": smooth, "ifWait": False}
+
+
+FROM_BOTTOM, FROM_TOP, FROM_LEFT, FROM_RIGHT = 0, 1, 2, 3
+
+
 def panel(name, children, active=False, color=(0, 0, 0, 0.6), extra=None):
     o = {"name": name, "components": [full(), {"type": "Image", "color": list(color)}] + (extra or []),
          "children": children}
@@ -299,13 +307,13 @@ def quit_panel():
         text("Question", "Do you want to quit?", 0, 80, 600, 70, 44),
         btn("YesButton", "YES", [hci("OnQuitYes")], -150, -70, 220, 70, RED),
         btn("NoButton", "NO", [hci("OnQuitNo")], 150, -70, 220, 70, GREEN),
-    ], color=(0, 0, 0, 0.7))
+    ], color=(0, 0, 0, 0.7), extra=[slide(FROM_BOTTOM)])
 
 
 def setting_panel():
     schemes = [("ARROWS", -300), ("TILT", 0), ("WHEEL", 300)]
     items = [text("Title", "SETTINGS", 0, 225, 600, 70, 48),
-             text("ControlsLabel", "CONTROLS", 0, 200, 400, 50, 32)]
+             text("ControlsLabel", "CONTROLS", 0, 170, 400, 50, 32)]
     for i, (label, x) in enumerate(schemes):
         items.append(image("Selector%d" % i, x, 100, 250, 100, GOLD, active=False))
         items.append(btn("Scheme%d" % i, label, [hci("controllerfun", i)], x, 100, 230, 80))
@@ -313,7 +321,7 @@ def setting_panel():
               btn("SoundButton", "ON / OFF", [hci("soudfun")], 120, -60, 220, 70, GREY,
                   children=[image("soundon", 0, -44, 200, 8, GREEN)]),
               btn("BackButton", "BACK", [hci("allbackbtnfun")], 0, -250, 240, 70, GREY)]
-    return panel("SettingPanel", items, color=(0.03, 0.06, 0.12, 0.95))
+    return panel("SettingPanel", items, color=(0.03, 0.06, 0.12, 0.95), extra=[slide(FROM_TOP)])
 
 
 def input_field(name, placeholder, x, y, limit, content_type):
@@ -339,10 +347,25 @@ def user_panel():
         btn("SaveButton", "SAVE", [hci("SaveProfile")], -130, -180, 220, 70, GREEN),
         btn("CloseButton", "CLOSE", [show(C + "UserPanel", False)], 130, -180, 220, 70, GREY),
         text("warnigprofile", "Enter your name and age", 0, -250, 600, 44, 28, active=False),
-    ], color=(0, 0, 0, 0.7))
+    ], color=(0, 0, 0, 0.7), extra=[slide(FROM_LEFT)])
 
 
 REWARDS = [500, 1000, 2000, 4000, 6000, 8000, 10000]
+BULBS = 16
+
+
+def chaser_lights():
+    # A row of bulbs over the calendar: two lit fronts half the row apart sweep along it.
+    L = C + "DailRewardPanel/Lights/"
+    lit = [image("On%d" % i, -600 + i * 80, 0, 22, 22, GOLD, active=False) for i in range(BULBS)]
+    dim = [image("Off%d" % i, -600 + i * 80, 0, 22, 22, (0.35, 0.3, 0.1, 1)) for i in range(BULBS)]
+    return {"name": "Lights", "components": [rt(0, 172, 1240, 30),
+            {"type": "ONOFF", "ObjsOn": [ref(L + "On%d" % i) for i in range(BULBS)],
+             "ObjsOff": [ref(L + "Off%d" % i) for i in range(BULBS)], "half": BULBS // 2},
+            # The bulbs come on with the calendar and go dark when it closes.
+            {"type": "IconOnOff", "On": [ref(L + "Off%d" % i) for i in range(BULBS)], "Off": [],
+             "NewOn": [], "NewOff": [ref(L + "On%d" % i) for i in range(BULBS)]}],
+            "children": dim + lit}
 DR = C + "DailRewardPanel/"
 
 
@@ -359,7 +382,8 @@ def daily_reward_panel():
         ], x, 40, 150, 210))
     tween = [{"type": "ScaleTween", "enabled": False}]
     return panel("DailRewardPanel", [
-        text("Title", "DAILY REWARD", 0, 280, 700, 70, 48),
+        text("Title", "DAILY REWARD", 0, 225, 700, 70, 48),
+        chaser_lights(),
         group("Days", days, 0, 0, 1200, 300),
         btn("claimbtn", "CLAIM", [bind("Check_Daily_Reward", "ClaimReward", None, C + "DailRewardPanel")],
             0, -200, 260, 76, GREEN, size=36, extra=tween),
@@ -379,7 +403,7 @@ def rate_panel():
         text("Question", "Enjoying the ride? Rate us!", 0, 80, 600, 70, 40),
         btn("RateButton", "RATE NOW", [hci("Rateuslink"), hci("rateUs")], -150, -70, 240, 70, GREEN),
         btn("LaterButton", "LATER", [hci("CloseRateUsPanel")], 150, -70, 240, 70, GREY),
-    ], color=(0, 0, 0, 0.7))
+    ], color=(0, 0, 0, 0.7), extra=[slide(FROM_BOTTOM)])
 
 
 def overlay(name, label, extra=None, active=False, dim=0.75, blocks=True):
@@ -419,7 +443,7 @@ def free_cash_panel():
             text("internetprob", "No internet connection", 0, -70, 560, 44, 28, active=False),
             text("videoLoadingFailed", "The video could not be loaded", 0, -70, 560, 44, 28,
                  active=False)], color=(0, 0, 0, 0.5)),
-    ], extra=[{"type": "GiveRewardvideoAd",
+    ], extra=[slide(FROM_RIGHT), {"type": "GiveRewardvideoAd",
                "LoadingPanel": ref(P + "LoadingPanel"), "loadCircle": ref(L + "loadCircle"),
                "internetprob": ref(L + "internetprob"), "loadingVideoText": ref(L + "loadingVideoText"),
                "videoLoadingFailed": ref(L + "videoLoadingFailed"),
