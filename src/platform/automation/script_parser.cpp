@@ -202,6 +202,20 @@ const CommandEntry kCommands[] = {
          if (state != "on" && state != "off") Bad("expected on or off, found " + state);
          c.on = state == "on";
      }},
+    {"quality", "quality N|auto",
+     "pins the graphics quality level (as --quality does), or leaves it to the game again",
+     CommandKind::Quality,
+     [](Operands& o, ScriptCommand& c) {
+         const std::string level = o.Word("a quality level or auto");
+         if (level == "auto") {
+             c.on = false;
+             return;
+         }
+         if (level.size() != 1 || level[0] < '0' || level[0] > '9')
+             Bad("expected a quality level 0 to 9 or auto, found " + level);
+         c.on = true;
+         c.number = level[0] - '0';
+     }},
     {"app", "app pause|resume",
      "the game goes to the background or comes back, as a phone's home button and return do",
      CommandKind::App,

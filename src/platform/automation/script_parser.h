@@ -22,6 +22,7 @@ enum class CommandKind {
     KeyBack,
     Net,
     App,
+    Quality,
     Date,
     Store,
     ExpectStore,

@@ -8,6 +8,7 @@
 #include "platform/automation/car_commands.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_capture.h"
+#include "platform/engine/quality_levels.h"
 #include "platform/host/stop_signals.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/store/progress_store.h"
@@ -290,6 +291,17 @@ void ScriptRunner::Perform(const ScriptCommand& c) {
             return;
         case CommandKind::App:
             engine_.ApplicationPause(c.on);
+            return;
+        case CommandKind::Quality:
+            if (!c.on) {
+                engine_.device().PinQualityLevel(std::nullopt);
+            } else if (const int levels =
+                           static_cast<int>(ReadQualityLevels(engine_.settings()).size());
+                       c.number >= levels) {
+                Fail(c.source, "there are quality levels 0 to " + std::to_string(levels - 1));
+            } else {
+                engine_.device().PinQualityLevel(static_cast<int>(c.number));
+            }
             return;
         case CommandKind::Date:
             engine_.device().SetDate(c.date);

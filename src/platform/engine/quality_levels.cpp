@@ -14,10 +14,10 @@ namespace {
 // two threads at 60 frames a second, level 3 is the best picture.
 const std::vector<QualityLevel>& BuiltInLevels() {
     static const std::vector<QualityLevel> levels = {
-        {"Low", 0, 0, 0.75f, 600.0f, 0.35f},
-        {"Medium", 1024, 0, 1.0f, 800.0f, 0.6f},
-        {"High", 2048, 2, 1.0f, 1200.0f, 0.85f},
-        {"Ultra", 4096, 4, 1.0f, 2000.0f, 1.0f},
+        {"Low", 0, 0, 0.75f, 900.0f, 0.35f},
+        {"Medium", 1024, 0, 1.0f, 1200.0f, 0.6f},
+        {"High", 2048, 2, 1.0f, 1600.0f, 0.85f},
+        {"Ultra", 4096, 4, 1.0f, 2500.0f, 1.0f},
     };
     return levels;
 }

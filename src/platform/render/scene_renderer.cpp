@@ -39,10 +39,16 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uDiffuse;
 uniform float uAmbient;
+uniform vec3 uCamera;
+uniform vec2 uFog;  // where the haze begins and where it hides everything, metres
 flat out vec4 vColor;
 out vec2 vUv;
+out float vFog;
 void main() {
-    gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * world;
+    // Worked out per vertex too; a smooth ramp over the haze hides the draw distance's edge.
+    vFog = smoothstep(uFog.x, uFog.y, distance(world.xyz, uCamera));
     vec3 n = normalize(aNormalMatrix * aNormal);
     float lit = max(dot(n, uToLight), 0.0);
     // Ambient light from the sky: faces turned up get more than walls, walls more than
@@ -56,13 +62,15 @@ void main() {
 const char* kMeshFragmentShader = R"(#version 330 core
 flat in vec4 vColor;
 in vec2 vUv;
+in float vFog;
 uniform sampler2D uTexture;
 uniform bool uTextured;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 colour = vColor;
     if (uTextured) colour *= texture(uTexture, vUv);
-    fragColor = colour;
+    fragColor = vec4(mix(colour.rgb, uFogColor, vFog), colour.a);
 }
 )";
 
@@ -150,6 +158,9 @@ struct SceneRenderer::Impl {
     GLint ambient = meshProgram.Uniform("uAmbient");
     GLint textured = meshProgram.Uniform("uTextured");
     GLint textureUnit = meshProgram.Uniform("uTexture");
+    GLint cameraPosition = meshProgram.Uniform("uCamera");
+    GLint fog = meshProgram.Uniform("uFog");
+    GLint fogColour = meshProgram.Uniform("uFogColor");
 
     // Kept between frames so that their storage is reused.
     std::map<BatchKey, Batch> batches;
@@ -318,6 +329,16 @@ RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float dra
         glUniform1f(r.diffuse, sun.diffuse);
         glUniform1f(r.ambient, sun.ambient);
         glUniform1i(r.textureUnit, 0);
+        // Distance haze in the colour of the sky's horizon (or the background), from six tenths
+        // of the draw distance to just short of it; none without a draw distance.
+        const Vec3 eye = camera->transform().position();
+        const glm::vec3 haze = sky ? glm::vec3(sky->horizon) : glm::vec3(background);
+        const bool hazy = std::isfinite(drawDistance) && drawDistance > 0.0f;
+        const glm::vec2 fogRange =
+            hazy ? glm::vec2(drawDistance * 0.6f, drawDistance * 0.95f) : glm::vec2(1e30f, 2e30f);
+        glUniform3fv(r.cameraPosition, 1, &eye[0]);
+        glUniform2fv(r.fog, 1, &fogRange[0]);
+        glUniform3fv(r.fogColour, 1, &haze[0]);
         glActiveTexture(GL_TEXTURE0);
 
         glEnable(GL_DEPTH_TEST);
