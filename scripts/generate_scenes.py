@@ -124,7 +124,22 @@ camera = {"name":"RCCCamera","position":[0,6,-12],"components":[{"type":"Camera"
 light = {"name":"Directional Light","rotation":[50,-30,0],"components":[{"type":"Light"}]}
 # The first level played measures the frame rate once; later visits apply what it found.
 quality = {"name":"Quality","components":[{"type":"SetQuality","checkFPS":True}]}
-write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,quality,gameplay_canvas], sky="materials/sky_green_hills.json")
+# Each mode's world is streamed in around the level, piece by piece (generate_scenery.py makes
+# the pieces); the stored mode's controller is the one switched on.
+MODES = ["green_hills", "city", "desert"]
+def environment(i, mode):
+    with open(os.path.join(A, "prefabs", "scenery", mode, "pieces.json")) as f:
+        listed = json.load(f)
+    name = "Environment%d" % i
+    return {"name": name, "active": False,
+            "components": [{"type": "LoadEnvAssetRef", "startPos": ref("Environments/%s/StartAnchor" % name),
+                            "startObject": listed["start"], "enviorenmnet": listed["pieces"]}],
+            "children": [{"name": "StartAnchor"}]}
+environments = {"name": "Environments",
+                "components": [{"type": "EnvironmentForMode",
+                                "environments": [ref("Environments/Environment%d" % i) for i in range(3)]}],
+                "children": [environment(i, m) for i, m in enumerate(MODES)]}
+write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,quality,environments,gameplay_canvas], sky="materials/sky_green_hills.json")
 
 # ---- menu
 menu_scene.build(write)

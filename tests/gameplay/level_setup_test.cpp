@@ -106,8 +106,9 @@ TEST_F(LevelSetupTest, PuttingTheCarBackReArmsItWithoutLoadingAgain) {
     VRO_PlayUI& ui = Play(10, 0);
     GameObject* car = ui.CurrentCar.get();
     ASSERT_NE(car, nullptr);
-    const size_t objects = engine().activeScene()->objectCount();
     for (int i = 0; i < 60; ++i) engine().Frame(1.0 / 60);
+    // Counted after the frames: the mode's scenery streams in meanwhile.
+    const size_t objects = engine().activeScene()->objectCount();
     for (const auto& star : ui.stars) star->SetActive(false);
     car->GetComponent<engine::Rigidbody>()->SetKinematic(true);
     ui.LevelSelection();
