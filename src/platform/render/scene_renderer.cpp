@@ -40,15 +40,13 @@ uniform vec3 uLightColor;
 uniform float uDiffuse;
 uniform float uAmbient;
 uniform vec3 uCamera;
-uniform vec2 uFog;  // where the haze begins and where it hides everything, metres
 flat out vec4 vColor;
 out vec2 vUv;
-out float vFog;
+out vec3 vFromEye;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
-    // Worked out per vertex too; a smooth ramp over the haze hides the draw distance's edge.
-    vFog = smoothstep(uFog.x, uFog.y, distance(world.xyz, uCamera));
+    vFromEye = world.xyz - uCamera;
     vec3 n = normalize(aNormalMatrix * aNormal);
     float lit = max(dot(n, uToLight), 0.0);
     // Ambient light from the sky: faces turned up get more than walls, walls more than
@@ -62,15 +60,28 @@ void main() {
 const char* kMeshFragmentShader = R"(#version 330 core
 flat in vec4 vColor;
 in vec2 vUv;
-in float vFog;
+in vec3 vFromEye;
 uniform sampler2D uTexture;
 uniform bool uTextured;
-uniform vec3 uFogColor;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform vec2 uFog;  // where the haze begins and where it hides everything, metres
 out vec4 fragColor;
 void main() {
     vec4 colour = vColor;
     if (uTextured) colour *= texture(uTexture, vUv);
-    fragColor = vec4(mix(colour.rgb, uFogColor, vFog), colour.a);
+    // Per fragment: the ground's slabs are kilometres wide, and a haze worked out at their far
+    // corners would cover them whole. A smooth ramp hides the draw distance's edge, into the
+    // colour the sky has behind the fragment (the sky pass's own gradient), so that what fades
+    // out meets the sky without a seam, above the horizon and below it.
+    float distanceFromEye = length(vFromEye);
+    float haze = smoothstep(uFog.x, uFog.y, distanceFromEye);
+    float e = vFromEye.y / max(distanceFromEye, 1e-4);
+    float fall = 1.0 - max(e, 0.0);
+    vec3 sky = mix(uSkyTop, uSkyHorizon, fall * fall * fall);
+    sky = mix(sky, uSkyGround, clamp(-e * 30.0, 0.0, 1.0));
+    fragColor = vec4(mix(colour.rgb, sky, haze), colour.a);
 }
 )";
 
@@ -160,7 +171,9 @@ struct SceneRenderer::Impl {
     GLint textureUnit = meshProgram.Uniform("uTexture");
     GLint cameraPosition = meshProgram.Uniform("uCamera");
     GLint fog = meshProgram.Uniform("uFog");
-    GLint fogColour = meshProgram.Uniform("uFogColor");
+    GLint skyTop = meshProgram.Uniform("uSkyTop");
+    GLint skyHorizon = meshProgram.Uniform("uSkyHorizon");
+    GLint skyGround = meshProgram.Uniform("uSkyGround");
 
     // Kept between frames so that their storage is reused.
     std::map<BatchKey, Batch> batches;
@@ -329,16 +342,21 @@ RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float dra
         glUniform1f(r.diffuse, sun.diffuse);
         glUniform1f(r.ambient, sun.ambient);
         glUniform1i(r.textureUnit, 0);
-        // Distance haze in the colour of the sky's horizon (or the background), from six tenths
-        // of the draw distance to just short of it; none without a draw distance.
+        // Distance haze into the sky behind (or the background), from six tenths of the draw
+        // distance to just short of it; none without a draw distance.
         const Vec3 eye = camera->transform().position();
-        const glm::vec3 haze = sky ? glm::vec3(sky->horizon) : glm::vec3(background);
+        const glm::vec3 flat(background);
+        const glm::vec3 top = sky ? glm::vec3(sky->top) : flat;
+        const glm::vec3 horizon = sky ? glm::vec3(sky->horizon) : flat;
+        const glm::vec3 below = sky ? glm::vec3(sky->ground) : flat;
         const bool hazy = std::isfinite(drawDistance) && drawDistance > 0.0f;
         const glm::vec2 fogRange =
             hazy ? glm::vec2(drawDistance * 0.6f, drawDistance * 0.95f) : glm::vec2(1e30f, 2e30f);
         glUniform3fv(r.cameraPosition, 1, &eye[0]);
         glUniform2fv(r.fog, 1, &fogRange[0]);
-        glUniform3fv(r.fogColour, 1, &haze[0]);
+        glUniform3fv(r.skyTop, 1, &top[0]);
+        glUniform3fv(r.skyHorizon, 1, &horizon[0]);
+        glUniform3fv(r.skyGround, 1, &below[0]);
         glActiveTexture(GL_TEXTURE0);
 
         glEnable(GL_DEPTH_TEST);
