@@ -1,7 +1,5 @@
 #include "app/window_run.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -54,10 +52,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
             }
         }
         engine::WindowFrontend& frontend = engine::WindowFrontend::Attach(host.engine(), {});
-        // Links go to the desktop's browser through SDL, which starts it without a shell; the
-        // device has already refused anything but http and https.
-        host.engine().device().SetUrlOpener(
-            [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+        frontend.OpenLinksInBrowser();
         // Without a display SDL falls back to drawing where nobody sees it; unless that was
         // asked for, a player is better told.
         if (!std::getenv("SDL_VIDEODRIVER") && frontend.window().offscreen())

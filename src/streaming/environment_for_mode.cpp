@@ -37,9 +37,9 @@ void EnvironmentForMode::Awake() {
         return;
     }
     if (LoadEnvAssetRef* stream = chosen->GetComponent<LoadEnvAssetRef>()) {
-        const auto levels = engine::ReadQualityLevels(e.settings());
-        const int q = std::clamp(e.device().qualityLevel(), 0, static_cast<int>(levels.size()) - 1);
-        const double density = levels[static_cast<size_t>(q)].sceneryDensity;
+        const double density = engine::QualityLevelAt(engine::ReadQualityLevels(e.settings()),
+                                                      e.device().qualityLevel())
+                                   .sceneryDensity;
         auto& pieces = stream->enviorenmnet;
         const size_t keep =
             std::min(pieces.size(), static_cast<size_t>(std::ceil(density * pieces.size())));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/store_keys.h"
+#include "helpers/ad_class_state.h"
 #include "helpers/temp_dir.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
@@ -35,30 +36,16 @@ nlohmann::json AdSettings(const char* consentStatus) {
             {"consent", {{"status", consentStatus}, {"latencySeconds", 0.1}}}};
 }
 
-void ResetClassWideState() {
-    AdmobAdsManager::Instance.reset();
-    for (auto* flag : {&AdmobAdsManager::InterstitialShowd, &AdmobAdsManager::RewardVideoShowed,
-                       &AdmobAdsManager::ForeGroundedAD, &AdmobAdsManager::isSmallBannerLoaded,
-                       &AdmobAdsManager::isSmallBannerShowing,
-                       &AdmobAdsManager::isMediumBannerLoaded, &AdmobAdsManager::isMRecShowing})
-        *flag = false;
-    for (auto* status : {&MediationHandler::iAdStatus, &MediationHandler::smallBannerStatus,
-                         &MediationHandler::mediumBannerStatus, &MediationHandler::rAdStatus,
-                         &MediationHandler::aoAdStatus})
-        *status = AdLoadingStatus::NotLoaded;
-    AdmobAdsManager::SetNotifyReward(nullptr);
-}
-
 class AdManagerTest : public ::testing::Test {
   protected:
     explicit AdManagerTest(const char* consentStatus = "notRequired") {
-        ResetClassWideState();
+        ResetAdClassWideState();
         e.settings().Merge(AdSettings(consentStatus));
         consent = &e.AddService<engine::ConsentSdk>(e);
         sdk = &e.AddService<engine::MobileAdsSdk>(e);
         e.device().SetSystemMemoryMB(4096);
     }
-    ~AdManagerTest() override { ResetClassWideState(); }
+    ~AdManagerTest() override { ResetAdClassWideState(); }
 
     // The manager in a scene of its own, started and given time to initialise.
     AdmobAdsManager& Create(int cpItems = 0) {

@@ -1,7 +1,9 @@
 #include "ads/mediation_handler.h"
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
+#include "helpers/ad_class_state.h"
 
 #include <atomic>
 #include <filesystem>
@@ -58,25 +60,13 @@ class ScriptedAds final : public AdmobAdsManager {
     void Note(std::string call) { calls.push_back(std::move(call)); }
 };
 
-void ResetClassWideState() {
-    MediationHandler::iAdStatus = AdLoadingStatus::NotLoaded;
-    MediationHandler::smallBannerStatus = AdLoadingStatus::NotLoaded;
-    MediationHandler::mediumBannerStatus = AdLoadingStatus::NotLoaded;
-    MediationHandler::rAdStatus = AdLoadingStatus::NotLoaded;
-    MediationHandler::aoAdStatus = AdLoadingStatus::NotLoaded;
-    AdmobAdsManager::Instance.reset();
-    AdmobAdsManager::InterstitialShowd = false;
-    AdmobAdsManager::RewardVideoShowed = false;
-    AdmobAdsManager::ForeGroundedAD = false;
-}
-
 class AdsFacade : public ::testing::Test {
   protected:
     AdsFacade() : engine_({.dataDir = {}, .assetsDir = {}, .seed = 0, .openStore = false}) {
-        ResetClassWideState();
+        ResetAdClassWideState();
         ads_ = &engine_.CreateEmptyScene("ads").CreateObject("Ads").AddComponent<ScriptedAds>();
     }
-    ~AdsFacade() override { ResetClassWideState(); }
+    ~AdsFacade() override { ResetAdClassWideState(); }
 
     engine::Engine engine_;
     ScriptedAds* ads_ = nullptr;

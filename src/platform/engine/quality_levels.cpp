@@ -1,5 +1,6 @@
 #include "platform/engine/quality_levels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,10 @@ std::vector<QualityLevel> ReadQualityLevels(const Settings& settings) {
         }
     }
     return levels;
+}
+
+const QualityLevel& QualityLevelAt(const std::vector<QualityLevel>& levels, int level) {
+    return levels[static_cast<size_t>(std::clamp(level, 0, static_cast<int>(levels.size()) - 1))];
 }
 
 std::optional<int> ReadPinnedQuality(const Settings& settings, int levelCount) {

@@ -24,6 +24,10 @@ struct QualityLevel {
 // or as many as the settings give.
 std::vector<QualityLevel> ReadQualityLevels(const Settings& settings);
 
+// The level numbered `level` of `levels` (never empty), held to the levels that exist: the
+// device's level may have been asked for before the settings said how many there are.
+const QualityLevel& QualityLevelAt(const std::vector<QualityLevel>& levels, int level);
+
 // The level the settings pin ("quality" / "level"): a number overrides the game's own choice,
 // null leaves it to the game. Out of range is written to the log and ignored.
 std::optional<int> ReadPinnedQuality(const Settings& settings, int levelCount);

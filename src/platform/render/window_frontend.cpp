@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <algorithm>
-
 #include "platform/engine/engine.h"
 #include "platform/render/ad_overlay.h"
 #include "platform/render/consent_overlay.h"
@@ -55,15 +53,6 @@ WindowFrontend::WindowFrontend(Engine& engine, const Options& options)
 
 WindowFrontend::~WindowFrontend() = default;
 
-int WindowFrontend::QualityIndex() const {
-    return std::clamp(engine_.device().qualityLevel(), 0,
-                      static_cast<int>(qualityLevels_.size()) - 1);
-}
-
-const QualityLevel& WindowFrontend::CurrentQuality() const {
-    return qualityLevels_[static_cast<size_t>(QualityIndex())];
-}
-
 bool WindowFrontend::overlayShown() const {
     return input_->overlayShown();
 }
@@ -98,7 +87,8 @@ void WindowFrontend::DrawFrame(bool withPanels) {
     // The game's screen is the window: the immediate-mode GUI places its controls on it.
     engine_.device().SetScreen({w, h});
     imgui_->BeginFrame();
-    const QualityLevel& quality = CurrentQuality();
+    const int level = engine_.device().qualityLevel();
+    const QualityLevel& quality = QualityLevelAt(qualityLevels_, level);
     std::string refused;
     const SceneTarget::Size picture = target_->Begin(w, h, quality, refused);
     if (!refused.empty()) engine_.log().Error(refused);
@@ -117,10 +107,15 @@ void WindowFrontend::DrawFrame(bool withPanels) {
                      engine_.lastFrameTimings().fixedSteps, stats);
     lastPresent_ = now;
     if (input_->overlayShown()) {
-        overlay_->SetQuality(QualityIndex(), quality.name, engine_.device().qualityPinned());
+        overlay_->SetQuality(level, quality.name, engine_.device().qualityPinned());
         overlay_->Draw();
     }
     imgui_->EndFrame();
+}
+
+void WindowFrontend::OpenLinksInBrowser() {
+    engine_.device().SetUrlOpener(
+        [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
 }
 
 void WindowFrontend::Render() {

@@ -51,14 +51,15 @@ class WindowFrontend : public FrameCapture {
     // Draws the current state into the back buffer without presenting it; the panels and the
     // components' immediate-mode GUI may be left out (for measuring what they cost).
     void DrawFrame(bool withPanels = true);
+    // Links the game opens go to the desktop's browser, started without a shell (the device
+    // has already refused anything but http and https). Only a player's window wants this.
+    void OpenLinksInBrowser();
 
     Window& window() { return *window_; }
     bool overlayShown() const;
 
   private:
     bool BannerTakes(const SDL_Event& event);
-    int QualityIndex() const;
-    const QualityLevel& CurrentQuality() const;
 
     Engine& engine_;
     Options options_;

@@ -89,46 +89,39 @@ void MobileAdsSdk::SetBehaviour(MobileAdsBehaviour b) {
     core_->SetBehaviour(std::move(b));
 }
 
-void MobileAdsSdk::SetFill(AdFormat format, bool fills) {
+template <class Change>
+void MobileAdsSdk::Adjust(Change&& change) {
     MobileAdsBehaviour b = behaviour();
-    b.fill[static_cast<size_t>(format)] = fills;
+    change(b);
     SetBehaviour(std::move(b));
+}
+
+void MobileAdsSdk::SetFill(AdFormat format, bool fills) {
+    Adjust([&](MobileAdsBehaviour& b) { b.fill[static_cast<size_t>(format)] = fills; });
 }
 
 void MobileAdsSdk::SetLatency(double seconds) {
-    MobileAdsBehaviour b = behaviour();
-    b.latencySeconds = seconds;
-    SetBehaviour(std::move(b));
+    Adjust([&](MobileAdsBehaviour& b) { b.latencySeconds = seconds; });
 }
 
 void MobileAdsSdk::SetCallbackThread(CallbackThread thread) {
-    MobileAdsBehaviour b = behaviour();
-    b.callbackThread = thread;
-    SetBehaviour(std::move(b));
+    Adjust([&](MobileAdsBehaviour& b) { b.callbackThread = thread; });
 }
 
 void MobileAdsSdk::SetFailToShow(bool fail) {
-    MobileAdsBehaviour b = behaviour();
-    b.failToShow = fail;
-    SetBehaviour(std::move(b));
+    Adjust([&](MobileAdsBehaviour& b) { b.failToShow = fail; });
 }
 
 void MobileAdsSdk::SetAdapterReady(bool ready) {
-    MobileAdsBehaviour b = behaviour();
-    b.adapterReady = ready;
-    SetBehaviour(std::move(b));
+    Adjust([&](MobileAdsBehaviour& b) { b.adapterReady = ready; });
 }
 
 void MobileAdsSdk::SetOffline(bool offline) {
-    MobileAdsBehaviour b = behaviour();
-    b.offline = offline;
-    SetBehaviour(std::move(b));
+    Adjust([&](MobileAdsBehaviour& b) { b.offline = offline; });
 }
 
 void MobileAdsSdk::SetClosesByItself(bool closes) {
-    MobileAdsBehaviour b = behaviour();
-    b.closesByItself = closes;
-    SetBehaviour(std::move(b));
+    Adjust([&](MobileAdsBehaviour& b) { b.closesByItself = closes; });
 }
 
 void MobileAdsSdk::ReloadSettings() {

@@ -128,6 +128,10 @@ class MobileAdsSdk final : public EngineService {
     const std::shared_ptr<MobileAdsCore>& core() const { return core_; }
 
   private:
+    // One behaviour value changed, the rest kept.
+    template <class Change>
+    void Adjust(Change&& change);
+
     std::shared_ptr<MobileAdsCore> core_;
 };
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ads/admob_ads_manager.h"
+#include "helpers/ad_class_state.h"
 #include "helpers/temp_dir.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
@@ -393,20 +394,6 @@ TEST(MobileAdsStress, EveryAdLoadedFromAnyThreadIsShownOnceAndEveryRewardPaidOnc
 
 // ---------------------------------------------------------------- through the ad manager
 
-void ResetClassWideState() {
-    AdmobAdsManager::Instance.reset();
-    for (auto* flag : {&AdmobAdsManager::InterstitialShowd, &AdmobAdsManager::RewardVideoShowed,
-                       &AdmobAdsManager::ForeGroundedAD, &AdmobAdsManager::isSmallBannerLoaded,
-                       &AdmobAdsManager::isSmallBannerShowing,
-                       &AdmobAdsManager::isMediumBannerLoaded, &AdmobAdsManager::isMRecShowing})
-        *flag = false;
-    for (auto* status : {&MediationHandler::iAdStatus, &MediationHandler::smallBannerStatus,
-                         &MediationHandler::mediumBannerStatus, &MediationHandler::rAdStatus,
-                         &MediationHandler::aoAdStatus})
-        *status = AdLoadingStatus::NotLoaded;
-    AdmobAdsManager::SetNotifyReward(nullptr);
-}
-
 // The manager's three class-wide events, each heard by one counting handler.
 struct EventCounts {
     std::array<AdEvent<>*, 3> events = {&AdmobAdsManager::SM_ShowEvent,
@@ -427,7 +414,7 @@ struct EventCounts {
 class AdManagerStress : public ::testing::Test {
   protected:
     AdManagerStress() {
-        ResetClassWideState();
+        ResetAdClassWideState();
         e.settings().Merge(StressSettings());
         e.AddService<engine::ConsentSdk>(e);
         sdk = &e.AddService<MobileAdsSdk>(e);
@@ -435,7 +422,7 @@ class AdManagerStress : public ::testing::Test {
     }
     ~AdManagerStress() override {
         mainCounts.Unsubscribe();
-        ResetClassWideState();
+        ResetAdClassWideState();
     }
 
     test_helpers::TempDir dir;
