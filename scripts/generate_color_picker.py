@@ -10,9 +10,9 @@ script would write (for CI). Standard library only.
 import argparse
 import colorsys
 import pathlib
-import struct
 import sys
-import zlib
+
+from png_file import png_bytes
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 PICKER = ROOT / "assets" / "textures" / "color_picker.png"
@@ -30,23 +30,10 @@ def pixel(column, row):
     return tuple(int(round(c * 255)) for c in colorsys.hsv_to_rgb(hue, saturation, value))
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def png_bytes():
-    # Each row is stored as its difference from the row above (PNG filter "Up"): the colours
-    # change slowly down a column, so the file shrinks to a tenth.
-    rows = []
-    above = bytes(SIZE * 3)  # the first row's "above" is all zeros
-    for row in range(SIZE):
-        line = bytes(channel for column in range(SIZE) for channel in pixel(column, row))
-        rows.append(b"\x02" + bytes((a - b) & 0xFF for a, b in zip(line, above)))
-        above = line
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0)  # 8-bit RGB, no interlace
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+def picture():
+    rows = (bytes(channel for column in range(SIZE) for channel in pixel(column, row))
+            for row in range(SIZE))
+    return png_bytes(SIZE, SIZE, rows)
 
 
 def main():
@@ -54,7 +41,7 @@ def main():
     parser.add_argument("--check", action="store_true",
                         help="compare the file on disk with what would be written")
     args = parser.parse_args()
-    content = png_bytes()
+    content = picture()
     same = PICKER.exists() and PICKER.read_bytes() == content
     if args.check:
         if not same:

@@ -69,7 +69,7 @@ MAX_OBJECTS = 450  # per level: what a level may cost the physics and the render
 MAX_FALL_VOLUMES = 100
 
 COLORS = {
-    "asphalt": [0.23, 0.23, 0.25, 1],
+    "road": [1, 1, 1, 1],  # the asphalt texture's own colour
     "deck": [0.32, 0.32, 0.34, 1],
     "stripe": [0.95, 0.95, 0.9, 1],
     "stunt": [0.96, 0.55, 0.1, 1],
@@ -99,8 +99,13 @@ def mesh(name):
     return {"type": "MeshFilter", "mesh": name}
 
 
-def renderer(color, shadows=True):
+def renderer(color, shadows=True, texture=None, tiling=(0, 0)):
+    """`texture` (under assets/textures/) dresses the piece's upward faces, `tiling` metres a
+    repeat along its x and z (0: once across)."""
     c = {"type": "MeshRenderer", "color": COLORS[color]}
+    if texture:
+        c.update({"texture": f"textures/{texture}", "textureOnTop": True,
+                  "textureTiling": vec(tiling)})
     if not shadows:
         c["castShadows"] = False
     return c
@@ -132,24 +137,18 @@ def variant(base, name, color):
 
 def track_pieces():
     pieces = {
-        # A road slab, scaled [width, thickness, length] around its centre.
+        # A road slab, scaled [width, thickness, length] around its centre; the texture brings
+        # the asphalt's colour and the lane marks, across the road once and 8 m a dash.
         "road": {
             "name": "Road",
-            "components": [mesh("cube"), renderer("asphalt"), box_collider()],
-            "children": [
-                {
-                    "name": "Stripe",
-                    "position": [0, 0.51, 0],
-                    "scale": [0.025, 1, 0.96],
-                    "components": [mesh("plane"), renderer("stripe", shadows=False)],
-                }
-            ],
+            "components": [mesh("cube"), renderer("road", texture="asphalt.png", tiling=(0, 8)),
+                           box_collider()],
         },
         # A plain slab without markings: turn joints, hump tops.
         "deck": {"name": "Deck", "components": [mesh("cube"), renderer("deck"), box_collider()]},
         # A ramp scaled [width, rise, length]; the position is the middle of its floor.
         "ramp": {"name": "Ramp", "components": [
-            mesh("wedge"), renderer("stunt"),
+            mesh("wedge"), renderer("stunt", texture="ramp_stripes.png", tiling=(0, 2)),
             {"type": "MeshCollider", "mesh": "", "convex": False, "friction": RAMP_FRICTION}]},
         "ramp_dirt": variant("ramp", "DirtRamp", "dirt"),
         "ramp_neon": variant("ramp", "NeonRamp", "neon"),

@@ -55,6 +55,10 @@ HORIZON_STEP = 380.0  # m along the ring between horizon stations
 CELL = 64.0  # m, the spatial index's cell
 
 SEEDS = {"green_hills": 7101, "city": 7202, "desert": 7303}
+# The ground's detail texture (scripts/generate_textures.py) and metres a repeat.
+GROUND_TEXTURES = {"green_hills": ("textures/ground_grass.png", 6),
+                   "city": ("textures/ground_paving.png", 8),
+                   "desert": ("textures/ground_sand.png", 10)}
 
 # A few colours per mode: the renderer batches by mesh and colour. Colours above 1 saturate
 # under any light, which is how a lamp that is on looks lit.
@@ -734,6 +738,7 @@ def build_start(world, ground, mode):
     gz1 = max(3000.0, max(z for _, z in ring) + 600)
     slabs = []
     tones = ["ground_a", "ground_b", "ground_c"]
+    texture, tile = GROUND_TEXTURES[mode]
     for i in range(3):
         for j in range(3):
             sx0, sx1 = gx0 + (gx1 - gx0) * i / 3, gx0 + (gx1 - gx0) * (i + 1) / 3
@@ -744,7 +749,8 @@ def build_start(world, ground, mode):
                 "scale": vec([sx1 - sx0, GROUND_THICKNESS, sz1 - sz0]),
                 "components": [{"type": "MeshFilter", "mesh": "cube"},
                                {"type": "MeshRenderer", "color": COLORS[mode][tones[(i + 2 * j) % 3]],
-                                "castShadows": False}]})
+                                "texture": texture, "textureOnTop": True,
+                                "textureTiling": [tile, tile], "castShadows": False}]})
     title = "".join(w.title() for w in mode.split("_"))
     root = {"name": f"Scenery_{title}_Start", "position": [0, 0, 0],
             "children": [{"name": "Ground", "children": slabs},

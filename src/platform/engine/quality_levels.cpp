@@ -16,9 +16,9 @@ namespace {
 const std::vector<QualityLevel>& BuiltInLevels() {
     static const std::vector<QualityLevel> levels = {
         {"Low", 0, 0, 0.75f, 900.0f, 0.35f},
-        {"Medium", 1024, 0, 1.0f, 1200.0f, 0.6f},
-        {"High", 2048, 2, 1.0f, 1600.0f, 0.85f},
-        {"Ultra", 4096, 4, 1.0f, 2500.0f, 1.0f},
+        {"Medium", 512, 0, 1.0f, 1200.0f, 0.6f},
+        {"High", 1024, 2, 1.0f, 1600.0f, 0.85f},
+        {"Ultra", 2048, 4, 1.0f, 2500.0f, 1.0f},
     };
     return levels;
 }

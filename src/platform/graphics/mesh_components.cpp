@@ -9,6 +9,8 @@ STUNTDRIVE_REGISTER_COMPONENT(MeshFilter,
 STUNTDRIVE_REGISTER_COMPONENT(MeshRenderer, [](TypeInfo<MeshRenderer>& t) {
     t.Field("color", &MeshRenderer::color)
         .Field("texture", &MeshRenderer::texture)
+        .Field("textureOnTop", &MeshRenderer::textureOnTop)
+        .Field("textureTiling", &MeshRenderer::textureTiling)
         .Field("castShadows", &MeshRenderer::castShadows);
 });
 STUNTDRIVE_REGISTER_COMPONENT(Camera, [](TypeInfo<Camera>& t) {

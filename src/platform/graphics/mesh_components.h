@@ -18,6 +18,13 @@ class MeshRenderer : public Component {
   public:
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
     std::string texture;
+    // Laid on the faces that look up (a road's surface, a ramp's slope, the ground) along the
+    // piece's own x and z instead of once on every face; the other faces take the texture's
+    // mean colour, so a lane mark never runs down a road's side.
+    bool textureOnTop = false;
+    // With textureOnTop: metres of the piece per repeat along its x and z; 0 stretches the
+    // texture once across the piece on that axis (a road's lane marks span its width).
+    Vec2 textureTiling{0.0f, 0.0f};
     bool castShadows = true;
 };
 

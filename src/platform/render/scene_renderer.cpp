@@ -18,6 +18,7 @@
 #include "platform/render/gpu_meshes.h"
 #include "platform/render/gpu_textures.h"
 #include "platform/render/shader_program.h"
+#include "platform/render/shadow_map.h"
 #include "platform/render/sky.h"
 
 namespace engine {
@@ -26,8 +27,9 @@ namespace {
 
 // Lighting is worked out per vertex: every vertex of a face carries the face's normal and gets
 // the same answer, so the faces stay flat and the software rasteriser's fragment work stays a
-// multiply and an optional texture fetch.
-const char* kMeshVertexShader = R"(#version 330 core
+// multiply, an optional texture fetch and, with shadows, one compared depth fetch. The sun's
+// share is kept apart from the sky's so that a shadow takes away only the sun's.
+const char* kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -40,9 +42,19 @@ uniform vec3 uLightColor;
 uniform float uDiffuse;
 uniform float uAmbient;
 uniform vec3 uCamera;
-flat out vec4 vColor;
+uniform bool uOnTop;
+uniform vec2 uTiling;
+flat out vec3 vSkyLight;
+flat out vec3 vSunLight;
+flat out float vAlpha;
+flat out float vTop;
 out vec2 vUv;
 out vec3 vFromEye;
+#ifdef SHADOWS
+uniform mat4 uWorldToShadow;
+uniform float uNormalOffset;
+out vec3 vShadow;
+#endif
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
@@ -52,13 +64,34 @@ void main() {
     // Ambient light from the sky: faces turned up get more than walls, walls more than
     // undersides, so shapes keep their form on the side away from the sun.
     float skyward = 0.75 + 0.25 * n.y;
-    vColor = vec4(aColor.rgb * uLightColor * (uAmbient * skyward + uDiffuse * lit), aColor.a);
+    vec3 base = aColor.rgb * uLightColor;
+    vSkyLight = base * uAmbient * skyward;
+    vSunLight = base * uDiffuse * lit;
+    vAlpha = aColor.a;
     vUv = aUv;
+    vTop = 1.0;
+    if (uOnTop) {
+        // The piece's own axes in metres: a road's surface tiles along its length however far
+        // it is stretched. Which faces look up is judged on the stretched piece, so a long,
+        // low ramp's slope counts as a top.
+        vec3 size = vec3(length(aModel[0].xyz), length(aModel[1].xyz), length(aModel[2].xyz));
+        vec3 facing = abs(aNormal / max(size, vec3(1e-6)));
+        vTop = (aNormal.y > 0.0 && facing.y >= facing.x && facing.y >= facing.z) ? 1.0 : 0.0;
+        vUv = vec2(uTiling.x > 0.0 ? aPosition.x * size.x / uTiling.x : aPosition.x + 0.5,
+                   uTiling.y > 0.0 ? aPosition.z * size.z / uTiling.y : aPosition.z + 0.5);
+    }
+#ifdef SHADOWS
+    // Looked up a little off the face, along its normal: a lit face never shadows itself.
+    vShadow = (uWorldToShadow * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz;
+#endif
 }
 )";
 
-const char* kMeshFragmentShader = R"(#version 330 core
-flat in vec4 vColor;
+const char* kMeshFragmentShader = R"(
+flat in vec3 vSkyLight;
+flat in vec3 vSunLight;
+flat in float vAlpha;
+flat in float vTop;
 in vec2 vUv;
 in vec3 vFromEye;
 uniform sampler2D uTexture;
@@ -68,9 +101,25 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
 uniform vec2 uFog;  // where the haze begins and where it hides everything, metres
 out vec4 fragColor;
+#ifdef SHADOWS
+uniform sampler2DShadow uShadowMap;
+in vec3 vShadow;
+// 1 in the sun, 0 in shadow; towards the square's edges the shadow fades out, so its border
+// never shows as a line on the ground.
+float Sunlit() {
+    vec2 inside = min(vShadow.xy, 1.0 - vShadow.xy);
+    float reach = clamp(min(inside.x, inside.y) * 8.0, 0.0, 1.0);
+    if (reach <= 0.0 || vShadow.z >= 1.0) return 1.0;
+    return mix(1.0, texture(uShadowMap, vShadow), reach);
+}
+#else
+float Sunlit() { return 1.0; }
+#endif
 void main() {
-    vec4 colour = vColor;
-    if (uTextured) colour *= texture(uTexture, vUv);
+    vec4 colour = vec4(vSkyLight + vSunLight * Sunlit(), vAlpha);
+    // The faces a top texture does not dress take its smallest mipmap: its mean colour.
+    if (uTextured)
+        colour *= vTop > 0.5 ? texture(uTexture, vUv) : textureLod(uTexture, vec2(0.5), 16.0);
     // Per fragment: the ground's slabs are kilometres wide, and a haze worked out at their far
     // corners would cover them whole. A smooth ramp hides the draw distance's edge, into the
     // colour the sky has behind the fragment (the sky pass's own gradient), so that what fades
@@ -84,6 +133,10 @@ void main() {
     fragColor = vec4(mix(colour.rgb, sky, haze), colour.a);
 }
 )";
+
+std::string Variant(const char* source, bool shadows) {
+    return std::string("#version 330 core\n") + (shadows ? "#define SHADOWS\n" : "") + source;
+}
 
 // Until a scene brings its own Light: the sun of the game's levels, high behind the left
 // shoulder of a car driving along +Z.
@@ -143,6 +196,8 @@ struct BatchKey {
     GLuint texture;
     bool mirrored;
     bool blended;
+    bool onTop;  // the texture laid on the upward faces, tiled
+    float tileX, tileZ;
     auto operator<=>(const BatchKey&) const = default;
 };
 
@@ -152,50 +207,80 @@ struct Batch {
     std::size_t offset = 0;        // bytes into this frame's instance buffer
 };
 
+// The mesh program in one of its two builds, with its uniforms.
+struct MeshProgram {
+    explicit MeshProgram(bool withShadows)
+        : program(withShadows ? "mesh with shadows" : "mesh",
+                  Variant(kMeshVertexShader, withShadows).c_str(),
+                  Variant(kMeshFragmentShader, withShadows).c_str()),
+          shadows(withShadows) {}
+
+    ShaderProgram program;
+    bool shadows;
+    GLint viewProjection = program.Uniform("uViewProjection");
+    GLint toLight = program.Uniform("uToLight");
+    GLint lightColour = program.Uniform("uLightColor");
+    GLint diffuse = program.Uniform("uDiffuse");
+    GLint ambient = program.Uniform("uAmbient");
+    GLint textured = program.Uniform("uTextured");
+    GLint textureUnit = program.Uniform("uTexture");
+    GLint onTop = program.Uniform("uOnTop");
+    GLint tiling = program.Uniform("uTiling");
+    GLint cameraPosition = program.Uniform("uCamera");
+    GLint fog = program.Uniform("uFog");
+    GLint skyTop = program.Uniform("uSkyTop");
+    GLint skyHorizon = program.Uniform("uSkyHorizon");
+    GLint skyGround = program.Uniform("uSkyGround");
+    GLint worldToShadow = program.Uniform("uWorldToShadow");
+    GLint normalOffset = program.Uniform("uNormalOffset");
+    GLint shadowUnit = program.Uniform("uShadowMap");
+};
+
+// How much of the ground around the camera's view gets shadows: more with a larger depth
+// picture, each texel still a few centimetres.
+float ShadowRadius(int shadowMapSize) {
+    return 40.0f + static_cast<float>(shadowMapSize) / 64.0f;
+}
+
 }  // namespace
 
 struct SceneRenderer::Impl {
-    ShaderProgram meshProgram{"mesh", kMeshVertexShader, kMeshFragmentShader};
+    MeshProgram plain{false};
+    MeshProgram shadowed{true};
     SkyPass sky;
     SkyMaterialCache skies;
     GpuMeshCache meshes;
     GpuTextureCache textures;
+    ShadowMap shadowMap;
     GLuint instanceBuffer = 0;
-
-    GLint viewProjection = meshProgram.Uniform("uViewProjection");
-    GLint toLight = meshProgram.Uniform("uToLight");
-    GLint lightColour = meshProgram.Uniform("uLightColor");
-    GLint diffuse = meshProgram.Uniform("uDiffuse");
-    GLint ambient = meshProgram.Uniform("uAmbient");
-    GLint textured = meshProgram.Uniform("uTextured");
-    GLint textureUnit = meshProgram.Uniform("uTexture");
-    GLint cameraPosition = meshProgram.Uniform("uCamera");
-    GLint fog = meshProgram.Uniform("uFog");
-    GLint skyTop = meshProgram.Uniform("uSkyTop");
-    GLint skyHorizon = meshProgram.Uniform("uSkyHorizon");
-    GLint skyGround = meshProgram.Uniform("uSkyGround");
 
     // Kept between frames so that their storage is reused.
     std::map<BatchKey, Batch> batches;
+    std::map<std::pair<const GpuMesh*, bool>, Batch> casters;  // by mesh and mirrored
     std::vector<InstanceData> frameInstances;
     std::vector<std::size_t> order;
 
     Impl() { glGenBuffers(1, &instanceBuffer); }
     ~Impl() { glDeleteBuffers(1, &instanceBuffer); }
 
+    // `lightViewProjection` null: no shadow pass this frame, so no casters are gathered.
     void Collect(Engine& engine, const glm::mat4& viewProjection, const Vec3& eye,
-                 RenderStats& stats);
+                 const glm::mat4* lightViewProjection, RenderStats& stats);
     void Upload();
-    void DrawBatches(bool blended, RenderStats& stats);
+    void DrawCasters(RenderStats& stats);
+    void DrawBatches(const MeshProgram& program, bool blended, RenderStats& stats);
 };
 
 void SceneRenderer::Impl::Collect(Engine& engine, const glm::mat4& vp, const Vec3& eye,
-                                  RenderStats& stats) {
+                                  const glm::mat4* lightVp, RenderStats& stats) {
     for (auto& [key, batch] : batches) {
         batch.instances.clear();
         batch.distances.clear();
     }
+    for (auto& [key, batch] : casters) batch.instances.clear();
     const Frustum frustum(vp);
+    const std::optional<Frustum> sunView =
+        lightVp ? std::optional<Frustum>(Frustum(*lightVp)) : std::nullopt;
     for (Scene* scene : engine.loadedScenes()) {
         if (!scene) continue;
         for (const auto& object : scene->objects()) {
@@ -211,20 +296,32 @@ void SceneRenderer::Impl::Collect(Engine& engine, const glm::mat4& vp, const Vec
             const Vec3 centre = Vec3(model * glm::vec4(mesh->boundsCentre(), 1.0f));
             const glm::mat3 linear(model);
             const float det = glm::determinant(linear);
-            // Scaled to nothing, broken by a NaN, or out of view.
+            // Scaled to nothing or broken by a NaN.
             if (!std::isfinite(det) || std::fabs(det) < 1e-12f || !std::isfinite(centre.x) ||
-                !std::isfinite(centre.y) || !std::isfinite(centre.z) ||
-                !frustum.IntersectsSphere(centre, mesh->boundsRadius() * MaxStretch(model))) {
+                !std::isfinite(centre.y) || !std::isfinite(centre.z)) {
                 ++stats.objectsCulled;
                 continue;
             }
+            const float radius = mesh->boundsRadius() * MaxStretch(model);
+            const bool seen = frustum.IntersectsSphere(centre, radius);
+            // A see-through piece (a lamp's beam, a trigger's glow) casts no shadow.
+            const bool blended = renderer->color.a < 0.999f;
+            const bool casts = sunView && renderer->castShadows && !blended &&
+                               sunView->IntersectsSphere(centre, radius);
+            if (!seen) ++stats.objectsCulled;
+            if (!seen && !casts) continue;
 
+            const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+            const InstanceData instance{model, {normal[0], normal[1], normal[2]}, renderer->color};
+            if (casts) casters[{mesh, det < 0.0f}].instances.push_back(instance);
+            if (!seen) continue;
             const GLuint texture =
                 renderer->texture.empty() ? 0 : textures.Get(engine, renderer->texture);
-            const bool blended = renderer->color.a < 0.999f;
-            Batch& batch = batches[BatchKey{mesh, texture, det < 0.0f, blended}];
-            const glm::mat3 normal = glm::transpose(glm::inverse(linear));
-            batch.instances.push_back({model, {normal[0], normal[1], normal[2]}, renderer->color});
+            const bool onTop = texture && renderer->textureOnTop;
+            Batch& batch = batches[BatchKey{mesh, texture, det < 0.0f, blended, onTop,
+                                            onTop ? renderer->textureTiling.x : 0.0f,
+                                            onTop ? renderer->textureTiling.y : 0.0f}];
+            batch.instances.push_back(instance);
             if (blended) batch.distances.push_back(glm::length(centre - eye));
         }
     }
@@ -247,22 +344,38 @@ void SceneRenderer::Impl::Upload() {
     // One buffer for the whole frame, refilled each frame (the driver renames it, so the
     // previous frame's draws never stall on it).
     frameInstances.clear();
-    for (auto& [key, batch] : batches) {
+    const auto append = [this](Batch& batch) {
         batch.offset = frameInstances.size() * sizeof(InstanceData);
         frameInstances.insert(frameInstances.end(), batch.instances.begin(), batch.instances.end());
-    }
+    };
+    for (auto& [key, batch] : batches) append(batch);
+    for (auto& [key, batch] : casters) append(batch);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(frameInstances.size() * sizeof(InstanceData)),
                  frameInstances.empty() ? nullptr : frameInstances.data(), GL_STREAM_DRAW);
 }
 
-void SceneRenderer::Impl::DrawBatches(bool blended, RenderStats& stats) {
+void SceneRenderer::Impl::DrawCasters(RenderStats& stats) {
+    for (const auto& [key, batch] : casters) {
+        if (batch.instances.empty()) continue;
+        key.first->BindWithInstances(instanceBuffer, batch.offset);
+        glDrawElementsInstanced(GL_TRIANGLES, key.first->indexCount(), GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instances.size()));
+        ++stats.drawCalls;
+        stats.shadowCasters += static_cast<int>(batch.instances.size());
+    }
+}
+
+void SceneRenderer::Impl::DrawBatches(const MeshProgram& program, bool blended,
+                                      RenderStats& stats) {
     for (const auto& [key, batch] : batches) {
         if (key.blended != blended || batch.instances.empty()) continue;
         // The view matrix mirrors the left-handed world, which turns outward faces clockwise.
         glFrontFace(key.mirrored ? GL_CCW : GL_CW);
-        glUniform1i(textured, key.texture ? 1 : 0);
+        glUniform1i(program.textured, key.texture ? 1 : 0);
+        glUniform1i(program.onTop, key.onTop ? 1 : 0);
+        glUniform2f(program.tiling, key.tileX, key.tileZ);
         glBindTexture(GL_TEXTURE_2D, key.texture);
         key.mesh->BindWithInstances(instanceBuffer, batch.offset);
         glDrawElementsInstanced(GL_TRIANGLES, key.mesh->indexCount(), GL_UNSIGNED_INT, nullptr,
@@ -292,7 +405,8 @@ SceneRenderer::SceneRenderer() {
 
 SceneRenderer::~SceneRenderer() = default;
 
-RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float drawDistance) {
+RenderStats SceneRenderer::Draw(Engine& engine, int width, int height,
+                                const RenderChoices& choices) {
     RenderStats stats;
     if (width <= 0 || height <= 0) return stats;
     Impl& r = *impl_;
@@ -300,6 +414,34 @@ RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float dra
     Camera* camera = FindActiveCamera(engine);
     std::optional<SkyMaterial> sky;
     if (const std::string* name = SceneSky(engine)) sky = r.skies.Get(engine, *name);
+    const Sun sun = FindSun(engine);
+    const float drawDistance = choices.drawDistance;
+
+    // The sun's depth picture first: it draws into a target of its own.
+    bool shadows = false;
+    glm::mat4 vp(1.0f);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    if (camera) {
+        vp = ProjectionMatrix(*camera, aspect, drawDistance) * ViewMatrix(camera->transform());
+        const Vec3 eye = camera->transform().position();
+        if (choices.shadowMapSize > 0 && sun.diffuse > 0.0f) {
+            // Centred ahead of the camera on the level, where the car and what it drives over
+            // are; the square's near half still covers the ground under the camera.
+            const float radius = ShadowRadius(choices.shadowMapSize);
+            Vec3 ahead = camera->transform().forward();
+            ahead.y = 0.0f;
+            const float flat = glm::length(ahead);
+            const Vec3 focus = eye + (flat > 1e-4f ? ahead / flat : Vec3(0.0f)) * radius * 0.5f;
+            shadows = r.shadowMap.Aim(sun.toLight, focus, radius, choices.shadowMapSize);
+        }
+        r.Collect(engine, vp, eye, shadows ? &r.shadowMap.lightViewProjection() : nullptr, stats);
+        r.Upload();
+        if (shadows) {
+            r.shadowMap.Begin();
+            r.DrawCasters(stats);
+            r.shadowMap.End();
+        }
+    }
 
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -312,7 +454,6 @@ RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float dra
     glClearColor(background.r, background.g, background.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
     if (sky) {
         SkyView view;
         view.aspect = aspect;
@@ -329,19 +470,14 @@ RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float dra
     }
 
     if (camera) {
-        const glm::mat4 vp =
-            ProjectionMatrix(*camera, aspect, drawDistance) * ViewMatrix(camera->transform());
-        r.Collect(engine, vp, camera->transform().position(), stats);
-        r.Upload();
-
-        const Sun sun = FindSun(engine);
-        r.meshProgram.Use();
-        glUniformMatrix4fv(r.viewProjection, 1, GL_FALSE, &vp[0][0]);
-        glUniform3fv(r.toLight, 1, &sun.toLight[0]);
-        glUniform3fv(r.lightColour, 1, &sun.colour[0]);
-        glUniform1f(r.diffuse, sun.diffuse);
-        glUniform1f(r.ambient, sun.ambient);
-        glUniform1i(r.textureUnit, 0);
+        const MeshProgram& p = shadows ? r.shadowed : r.plain;
+        p.program.Use();
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &vp[0][0]);
+        glUniform3fv(p.toLight, 1, &sun.toLight[0]);
+        glUniform3fv(p.lightColour, 1, &sun.colour[0]);
+        glUniform1f(p.diffuse, sun.diffuse);
+        glUniform1f(p.ambient, sun.ambient);
+        glUniform1i(p.textureUnit, 0);
         // Distance haze into the sky behind (or the background), from six tenths of the draw
         // distance to just short of it; none without a draw distance.
         const Vec3 eye = camera->transform().position();
@@ -352,25 +488,37 @@ RenderStats SceneRenderer::Draw(Engine& engine, int width, int height, float dra
         const bool hazy = std::isfinite(drawDistance) && drawDistance > 0.0f;
         const glm::vec2 fogRange =
             hazy ? glm::vec2(drawDistance * 0.6f, drawDistance * 0.95f) : glm::vec2(1e30f, 2e30f);
-        glUniform3fv(r.cameraPosition, 1, &eye[0]);
-        glUniform2fv(r.fog, 1, &fogRange[0]);
-        glUniform3fv(r.skyTop, 1, &top[0]);
-        glUniform3fv(r.skyHorizon, 1, &horizon[0]);
-        glUniform3fv(r.skyGround, 1, &below[0]);
+        glUniform3fv(p.cameraPosition, 1, &eye[0]);
+        glUniform2fv(p.fog, 1, &fogRange[0]);
+        glUniform3fv(p.skyTop, 1, &top[0]);
+        glUniform3fv(p.skyHorizon, 1, &horizon[0]);
+        glUniform3fv(p.skyGround, 1, &below[0]);
+        if (shadows) {
+            glUniformMatrix4fv(p.worldToShadow, 1, GL_FALSE, &r.shadowMap.worldToShadow()[0][0]);
+            glUniform1f(p.normalOffset, r.shadowMap.texelMetres() * 1.5f);
+            glUniform1i(p.shadowUnit, 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, r.shadowMap.depthTexture());
+        }
         glActiveTexture(GL_TEXTURE0);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        r.DrawBatches(false, stats);
+        r.DrawBatches(p, false, stats);
 
         // See-through objects after the solid ones, testing depth without writing it; the
         // destination alpha stays opaque so screenshots do not come out with holes.
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
-        r.DrawBatches(true, stats);
+        r.DrawBatches(p, true, stats);
+        if (shadows) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glActiveTexture(GL_TEXTURE0);
+        }
     }
 
     // Leave the state as the panels drawn on top expect to find it.

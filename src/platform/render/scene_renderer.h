@@ -12,7 +12,14 @@ class Engine;
 struct RenderStats {
     int objectsDrawn = 0;
     int objectsCulled = 0;  // outside the camera's view, or scaled to nothing
-    int drawCalls = 0;      // the sky's included
+    int drawCalls = 0;      // the sky's and the shadow pass's included
+    int shadowCasters = 0;  // copies drawn into the sun's depth picture
+};
+
+// What a quality level asks of the 3D picture.
+struct RenderChoices {
+    float drawDistance = std::numeric_limits<float>::infinity();  // metres; nothing farther
+    int shadowMapSize = 0;  // texels a side of the sun's depth picture; 0 draws no shadows
 };
 
 // Draws the loaded scenes in 3D: the sky, then every visible mesh, batched by mesh and texture
@@ -29,9 +36,7 @@ class SceneRenderer {
 
     // Clears the current framebuffer's width x height viewport and draws every loaded scene
     // (engine.loadedScenes()) from the active camera. Without a camera: only the sky/background.
-    // Nothing farther than `drawDistance` from the camera is drawn.
-    RenderStats Draw(Engine& engine, int width, int height,
-                     float drawDistance = std::numeric_limits<float>::infinity());
+    RenderStats Draw(Engine& engine, int width, int height, const RenderChoices& choices = {});
 
   private:
     struct Impl;

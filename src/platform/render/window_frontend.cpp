@@ -93,7 +93,8 @@ void WindowFrontend::DrawFrame(bool withPanels) {
     const SceneTarget::Size picture = target_->Begin(w, h, quality, refused);
     if (!refused.empty()) engine_.log().Error(refused);
     const RenderStats stats =
-        scene_->Draw(engine_, picture.width, picture.height, quality.drawDistance);
+        scene_->Draw(engine_, picture.width, picture.height,
+                     RenderChoices{quality.drawDistance, quality.shadowMapSize});
     target_->End();
     if (withPanels) {
         ui_->Draw(engine_, w, h, pointer_.get());

@@ -59,8 +59,8 @@ class SceneRenderTest : public ::testing::Test {
     }
 
     // Draws a frame and reads it back; every frame must leave OpenGL without an error.
-    engine::RenderStats Draw() {
-        const engine::RenderStats stats = renderer_->Draw(engine_, kWidth, kHeight);
+    engine::RenderStats Draw(const engine::RenderChoices& choices = {}) {
+        const engine::RenderStats stats = renderer_->Draw(engine_, kWidth, kHeight, choices);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         image_ = engine::ReadFramebuffer(kWidth, kHeight);
         return stats;

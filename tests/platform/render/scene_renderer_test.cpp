@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene_render_fixture.h"
 
@@ -256,6 +258,17 @@ class SceneRenderAssets : protected OwnAssets, public render_test::SceneRenderTe
         std::string error;
         ASSERT_TRUE(engine::WritePng(assets.path() / "textures" / name, image, &error)) << error;
     }
+    // textures/halves.png: the left half black, the right half white.
+    void HalvesPng() {
+        engine::PixelImage image{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255)};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 4; ++x)
+                for (int c = 0; c < 3; ++c) image.rgba[(y * 8 + x) * 4 + c] = 0;
+        std::filesystem::create_directories(assets.path() / "textures");
+        std::string error;
+        ASSERT_TRUE(engine::WritePng(assets.path() / "textures" / "halves.png", image, &error))
+            << error;
+    }
     engine::GameObject& Textured(float x, const glm::vec4& colour, const std::string& texture) {
         engine::GameObject& cube = AddMesh("cube", {x, 0.5f, 0}, Vec3(1.0f), colour);
         cube.GetComponent<engine::MeshRenderer>()->texture = texture;
@@ -291,6 +304,64 @@ TEST_F(SceneRenderAssets, BrokenTexturesAndMeshesAreReportedOnceAndNeverStopTheF
         EXPECT_EQ(RendererErrors(file), 1) << file;
     EXPECT_TRUE(RedDominant(PixelOf(*camera_, {-1.5f, 0.5f, 0})));
     EXPECT_TRUE(RedDominant(PixelOf(*camera_, {1.5f, 0.5f, 0})));
+}
+
+// A texture laid on the upward faces, tiled along the piece in metres: left half black, right
+// half white, seen from straight above.
+struct TopTextureCase {
+    const char* name;
+    glm::vec2 tiling;
+    std::vector<std::pair<float, bool>> whiteAt;  // x on the 8 m plane, white there
+};
+
+class SceneRenderTopTexture : public SceneRenderAssets,
+                              public ::testing::WithParamInterface<TopTextureCase> {};
+
+TEST_P(SceneRenderTopTexture, RepeatsAlongThePieceInMetres) {
+    HalvesPng();
+    camera_->transform().SetPosition({0.0f, 9.0f, 0.0f});
+    camera_->transform().LookAt(Vec3(0.0f));
+    // A slab, as the road is: a cube stretched flat, its top at y = 0.
+    engine::GameObject& slab = AddMesh("cube", {0, -0.25f, 0}, {8, 0.5f, 8}, {1, 1, 1, 1});
+    auto* renderer = slab.GetComponent<engine::MeshRenderer>();
+    renderer->texture = "textures/halves.png";
+    renderer->textureOnTop = true;
+    renderer->textureTiling = GetParam().tiling;
+    Draw();
+    for (const auto& [x, white] : GetParam().whiteAt) {
+        const int brightness = Brightness(PixelOf(*camera_, {x, 0.0f, 0.0f}));
+        if (white)
+            EXPECT_GT(brightness, 500) << "x " << x;
+        else
+            EXPECT_LT(brightness, 150) << "x " << x;
+    }
+    EXPECT_EQ(RendererErrors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneRenderTopTexture,
+    ::testing::Values(TopTextureCase{"OnceAcross", {0.0f, 0.0f}, {{-2.0f, false}, {2.0f, true}}},
+                      TopTextureCase{"EveryTwoMetres",
+                                     {2.0f, 0.0f},
+                                     {{-3.5f, false}, {-2.5f, true}, {0.5f, false}, {1.5f, true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneRenderAssets, ATopTextureLeavesTheSidesInItsMeanColour) {
+    HalvesPng();
+    // Seen from the front and above: the top and the side facing the camera.
+    engine::GameObject& block = AddMesh("cube", {0, 0.5f, 0}, {4, 1, 4}, {1, 1, 1, 1});
+    auto* renderer = block.GetComponent<engine::MeshRenderer>();
+    renderer->texture = "textures/halves.png";
+    renderer->textureOnTop = true;
+    Draw();
+    const int topLeft = Brightness(PixelOf(*camera_, {-1.2f, 1.0f, 0.0f}));
+    const int topRight = Brightness(PixelOf(*camera_, {1.2f, 1.0f, 0.0f}));
+    EXPECT_GT(topRight - topLeft, 300);
+    const glm::ivec3 sideLeft = PixelOf(*camera_, {-1.2f, 0.5f, -2.0f});
+    const glm::ivec3 sideRight = PixelOf(*camera_, {1.2f, 0.5f, -2.0f});
+    EXPECT_LE(render_test::Difference(sideLeft, sideRight), 2);
+    EXPECT_GT(Brightness(sideLeft), topLeft + 100);
+    EXPECT_LT(Brightness(sideLeft), topRight - 100);
 }
 
 TEST(SceneRenderer, NeedsACurrentContext) {
