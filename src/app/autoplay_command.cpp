@@ -71,6 +71,7 @@ int RunAutoplayCommand(const AutoplayCommand& command, std::ostream& out, std::o
         AutoplayOptions options;
         options.level = command.level;
         options.car = command.car;
+        options.mode = command.mode;
         const AutoplayResult result = RunAutoplay(host, options);
         if (engine::StopSignals::Received()) {
             std::lock_guard lock(errMutex);

@@ -74,6 +74,12 @@ int main(int argc, char** argv) {
     CLI::Option* carOption =
         app.add_option("--car", car, "with --level: the car, 0 to 11 (default: the stored one)")
             ->type_name("C");
+    int mode = 0;
+    CLI::Option* modeOption =
+        app.add_option("--mode", mode,
+                       "with --level: the mode, 0 to 2 (green hills, city, desert; default: the "
+                       "stored one)")
+            ->type_name("M");
     CLI::Option* secondsOption =
         app.add_option("--seconds", seconds, "without a script: stop after S seconds")
             ->type_name("S");
@@ -132,6 +138,14 @@ int main(int argc, char** argv) {
         std::cerr << "stuntdrive: --car goes with --level\n";
         return engine::kRunUsage;
     }
+    if (*modeOption && (mode < 0 || mode > keys::kLastMode)) {
+        std::cerr << "stuntdrive: --mode must be from 0 to " << keys::kLastMode << "\n";
+        return engine::kRunUsage;
+    }
+    if (*modeOption && !*levelOption) {
+        std::cerr << "stuntdrive: --mode goes with --level\n";
+        return engine::kRunUsage;
+    }
     std::optional<engine::LocalDate> localDate;
     if (!date.empty()) {
         localDate = engine::LocalDate::Parse(date);
@@ -172,6 +186,7 @@ int main(int argc, char** argv) {
         AutoplayCommand command;
         command.level = level;
         if (*carOption) command.car = car;
+        if (*modeOption) command.mode = mode;
         command.dataDir = dataDir;
         command.seed = runSeed;
         command.date = localDate;
@@ -212,6 +227,7 @@ int main(int argc, char** argv) {
         window.trace = options.trace;
         if (*levelOption) window.level = level;
         if (*carOption) window.car = car;
+        if (*modeOption) window.mode = mode;
         window.screenshot = options.screenshot;
         window.screenshotAt = options.screenshotAt;
         return RunWindow(window, std::cerr);

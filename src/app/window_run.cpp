@@ -71,7 +71,7 @@ int RunWindow(const WindowRunOptions& options, std::ostream& err) {
         // a phone.
         if (auto* ads = engine.service<engine::MobileAdsSdk>()) ads->SetClosesByItself(false);
         engine.settings().Merge({{"consent", {{"playerChoice", "wait"}}}});
-        if (options.level) StartLevel(engine, *options.level, options.car);
+        if (options.level) StartLevel(engine, *options.level, options.car, options.mode);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         bool pictureTaken = false;

@@ -20,6 +20,7 @@ struct WindowRunOptions {
     std::optional<std::filesystem::path> trace;
     std::optional<int> level;  // straight into this level, as if picked in the menu
     std::optional<int> car;
+    std::optional<int> mode;
     std::optional<std::filesystem::path> screenshot;
     double screenshotAt = 0.0;
 };

@@ -30,6 +30,7 @@ inline constexpr const char* AvgFPS = "AvgFPS";          // float: measured fram
 
 inline constexpr int kFirstOwnableCar = 1;
 inline constexpr int kLastCar = 11;
+inline constexpr int kLastMode = 2;  // "Env": green hills, city, desert
 inline constexpr int kLevelCount = 20;
 
 // "ch1" to "ch11": car n is owned when its key holds 1. Car 0 is always owned and has no key.

@@ -14,7 +14,7 @@ AutoplayResult RunAutoplay(engine::GameHost& host, const AutoplayOptions& option
     engine::Engine& engine = host.engine();
     AutoplayResult result;
     result.level = options.level;
-    StartLevel(engine, options.level, options.car);
+    StartLevel(engine, options.level, options.car, options.mode);
     result.car = engine.store().GetInt(keys::MMum);
 
     engine::Ref<Autopilot> pilot;

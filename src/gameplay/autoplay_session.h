@@ -20,9 +20,10 @@ struct AutoplayResult {
 
 struct AutoplayOptions {
     int level = 0;
-    std::optional<int> car;         // empty: the car the store has selected
-    double frameTime = 1.0 / 60.0;  // real seconds per frame
-    double maxSeconds = 900.0;      // real time after which the run counts as failed
+    std::optional<int> car;                  // empty: the car the store has selected
+    double frameTime = 1.0 / 60.0;           // real seconds per frame
+    double maxSeconds = 900.0;               // real time after which the run counts as failed
+    std::optional<int> mode = std::nullopt;  // the world, 0 to 2; empty: the stored one
 };
 
 // Stores the choice a player makes in the menu, loads the gameplay scene on the started host

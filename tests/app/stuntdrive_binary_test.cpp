@@ -50,8 +50,7 @@ class StuntdriveBinary : public ::testing::Test {
                const std::string& audio = "SDL_AUDIODRIVER=dummy") {
         const auto out = work / "stdout.txt";
         const auto err = work / "stderr.txt";
-        const std::string command = video + " " + audio +
-                                    " STUNTDRIVE_ASSETS='" +
+        const std::string command = video + " " + audio + " STUNTDRIVE_ASSETS='" +
                                     assets.path().string() + "' '" + STUNTDRIVE_BINARY + "' " +
                                     args + " >'" + out.string() + "' 2>'" + err.string() +
                                     "' </dev/null";
@@ -195,6 +194,8 @@ TEST_F(StuntdriveBinary, BadCommandLinesExitTwoWithAReason) {
         {"--headless --level 3", "headless, --level goes with --autoplay"},
         {"--level 3 --car 12", "--car must be from 0 to 11"},
         {"--car 3", "--car goes with --level"},
+        {"--headless --autoplay --level 0 --mode 3", "--mode must be from 0 to 2"},
+        {"--mode 1", "--mode goes with --level"},
         {"--headless --data-dir '" + data.path().string() + "' --seconds 0 --trace '" +
              (work / "no" / "trace.jsonl").string() + "'",
          "cannot create the trace file"},
@@ -274,12 +275,10 @@ TEST_F(StuntdriveBinary, WithoutASoundDeviceOnlyTheGamesOwnLineSaysSo) {
     // An ALSA set-up whose default device does not exist, as on a machine without a sound
     // card: the library would explain that on standard error, line after line.
     const auto config = work / "asound.conf";
-    {
-        std::ofstream(config) << "pcm.!default { type plug slave.pcm \"nosuch\" }\n";
-    }
-    const Result r = Run("--data-dir '" + data.path().string() + "' --seconds 0.2",
-                         "SDL_VIDEODRIVER=offscreen",
-                         "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH='" + config.string() + "'");
+    { std::ofstream(config) << "pcm.!default { type plug slave.pcm \"nosuch\" }\n"; }
+    const Result r =
+        Run("--data-dir '" + data.path().string() + "' --seconds 0.2", "SDL_VIDEODRIVER=offscreen",
+            "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH='" + config.string() + "'");
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_NE(r.err.find("Sound is off"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
@@ -345,8 +344,10 @@ TEST_F(StuntdriveBinary, AutoplayHonoursTheTraceAndSaysWhatTheStoreDid) {
     work.Write("garbage", "this is not a database, whatever its name says");
     std::filesystem::copy_file(work / "garbage", data / "damaged" / "progress.db");
     const auto trace = work / "autoplay.jsonl";
-    const Result r = Run("--headless --autoplay --level 0 --seed 3 --date 2024-03-01 --data-dir '" +
-                         (data / "damaged").string() + "' --trace '" + trace.string() + "'");
+    const Result r =
+        Run("--headless --autoplay --level 0 --mode 2 --seed 3 --date 2024-03-01 "
+            "--data-dir '" +
+            (data / "damaged").string() + "' --trace '" + trace.string() + "'");
     EXPECT_EQ(r.exit, 1) << r.err;  // these few scenes have no level to finish
     EXPECT_NE(r.err.find("[error] progress store: " + (data / "damaged" / "progress.db").string()),
               std::string::npos)
@@ -357,6 +358,13 @@ TEST_F(StuntdriveBinary, AutoplayHonoursTheTraceAndSaysWhatTheStoreDid) {
     EXPECT_EQ(nlohmann::json::parse(first),
               (nlohmann::json{
                   {"frame", 0}, {"time", 0.0}, {"realtime", 0.0}, {"kind", "seed"}, {"seed", 3}}));
+    // The mode is stored as the mode panel stores it, before the level loads.
+    bool modeStored = false;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json j = nlohmann::json::parse(line);
+        modeStored |= j["kind"] == "store" && j["key"] == "Env" && j["value"] == "2";
+    }
+    EXPECT_TRUE(modeStored);
 }
 
 TEST_F(StuntdriveBinary, CtrlCAndSigtermStopEveryRun) {
