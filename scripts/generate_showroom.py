@@ -22,7 +22,6 @@ Names other code relies on (the paint and door/light options find parts by name)
 """
 
 import argparse
-import json
 import math
 import pathlib
 import sys
@@ -32,7 +31,6 @@ from json_style import num, vec, write_or_check
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 ASSETS = ROOT / "assets"
 OUT_DIR = "prefabs/showroom"
-GAMEPLAY_CAR = "prefabs/cars/car_{:02d}.json"
 
 MIN_OBJECTS, MAX_OBJECTS = 20, 40  # per car: twelve of them load while the menu opens
 MIN_LENGTH, MAX_LENGTH = 3.5, 5.2
@@ -197,6 +195,10 @@ class Car:
             self.glows.append(ball(f"TailGlow{side}", (sx * tx, ty, tz - tail_size[2] + 0.02),
                                    (tail_size[0] * 1.15, tail_size[1] * 1.25, 0.1), "glow_tail",
                                    False))
+
+    def shell(self):
+        """Everything but the wheels and the lit lamps: what the gameplay car wears."""
+        return self.parts + self.doors + self.lamps
 
     def root(self):
         lights = obj("LightsOn", pos=(0, 0, 0), children=self.glows, active=False)
@@ -469,31 +471,31 @@ def supercar(c):
     c.lamps_at((0.62, 0.34, 2.05), (0.5, 0.48, -2.3), (0.4, 0.06, 0.12), (0.7, 0.08, 0.05))
 
 
-# index: (display name, builder). The body colours come from the gameplay cars of the same
-# index, so the car bought in the garage is the colour it drives in.
+# index: (display name, shape, body colour, builder). The colour is the car's factory paint both
+# here and on the gameplay car (scripts/generate_car_bodies.py builds its body from the same
+# design), so the car bought in the garage is the colour it drives in.
 CARS = [
-    ("Hopscotch", "hatchback", hatchback),
-    ("Marigold", "sedan", sedan),
-    ("Sandhopper", "buggy", buggy),
-    ("Mudlark", "off-roader", offroader),
-    ("Packhorse", "van", van),
-    ("Bullhorn", "muscle car", muscle),
-    ("Nightjar", "sports coupe", coupe),
-    ("Warden", "patrol car", police),
-    ("Haymaker", "pickup", pickup),
-    ("Dustdevil", "rally car", rally),
-    ("Thunderhoof", "monster truck", monster),
-    ("Arrowhead", "supercar", supercar),
+    ("Hopscotch", "hatchback", [0.85, 0.12, 0.1, 1], hatchback),
+    ("Marigold", "sedan", [0.95, 0.55, 0.1, 1], sedan),
+    ("Sandhopper", "buggy", [0.95, 0.85, 0.15, 1], buggy),
+    ("Mudlark", "off-roader", [0.25, 0.7, 0.25, 1], offroader),
+    ("Packhorse", "van", [0.15, 0.65, 0.75, 1], van),
+    ("Bullhorn", "muscle car", [0.15, 0.3, 0.85, 1], muscle),
+    ("Nightjar", "sports coupe", [0.45, 0.2, 0.75, 1], coupe),
+    ("Warden", "patrol car", [0.9, 0.9, 0.92, 1], police),
+    ("Haymaker", "pickup", [0.2, 0.2, 0.22, 1], pickup),
+    ("Dustdevil", "rally car", [0.6, 0.05, 0.25, 1], rally),
+    ("Thunderhoof", "monster truck", [0.75, 0.6, 0.2, 1], monster),
+    ("Arrowhead", "supercar", [0.05, 0.85, 0.65, 1], supercar),
 ]
 
 
-def gameplay_body_colour(index):
-    rel = GAMEPLAY_CAR.format(index)
-    try:
-        data = json.loads((ASSETS / rel).read_text())
-        return data["overrides"]["Body"]["components"]["MeshRenderer"]["color"]
-    except (OSError, ValueError, KeyError, TypeError) as e:
-        raise ValueError(f"{rel}: no body colour to match ({e})") from e
+def design(index):
+    """Car `index` with all its parts built."""
+    name, kind, body, builder = CARS[index]
+    car = Car(index, name, kind, body)
+    builder(car)
+    return car
 
 
 # ------------------------------------------------------------------------------- the stage
@@ -570,10 +572,10 @@ def car_length(root):
 
 def build_cars():
     cars = []
-    for index, (name, kind, builder) in enumerate(CARS):
-        car = Car(index, name, kind, gameplay_body_colour(index))
-        builder(car)
+    for index in range(len(CARS)):
+        car = design(index)
         root = car.root()
+        kind = car.kind
         n = count(root)
         if not MIN_OBJECTS <= n <= MAX_OBJECTS:
             raise ValueError(f"car {index} ({kind}) has {n} objects, "

@@ -103,14 +103,24 @@ TEST_F(PlayFlowTest, CoinsArePaidAtOnceAndShown) {
 
 TEST_F(PlayFlowTest, TheCarDrivesInTheColoursItWasPaintedInTheGarage) {
     store().SetString("BodyColor3", "#20C040");
+    store().SetString("WheelColor3", "#C08010");
     VRO_PlayUI& ui = Play(0, 3);
     ASSERT_TRUE(ui.CurrentCar);
-    engine::Transform* body = ui.CurrentCar->transform().Find("Body");
-    ASSERT_NE(body, nullptr);
-    const glm::vec4 color = body->gameObject().GetComponent<engine::MeshRenderer>()->color;
-    EXPECT_NEAR(color.r, 0x20 / 255.0f, 1e-3);
-    EXPECT_NEAR(color.g, 0xC0 / 255.0f, 1e-3);
-    EXPECT_NEAR(color.b, 0x40 / 255.0f, 1e-3);
+    const auto expectColor = [&](const char* path, glm::vec3 want) {
+        SCOPED_TRACE(path);
+        engine::Transform* part = ui.CurrentCar->transform().Find(path);
+        ASSERT_NE(part, nullptr);
+        const glm::vec4 color = part->gameObject().GetComponent<engine::MeshRenderer>()->color;
+        EXPECT_NEAR(color.r, want.r, 1e-3);
+        EXPECT_NEAR(color.g, want.g, 1e-3);
+        EXPECT_NEAR(color.b, want.b, 1e-3);
+    };
+    const glm::vec3 body{0x20 / 255.0f, 0xC0 / 255.0f, 0x40 / 255.0f};
+    for (const char* path : {"Shell/Body", "Shell/BodyRoof", "Shell/DoorL/BodyDoorPanel"})
+        expectColor(path, body);
+    const glm::vec3 rim{0xC0 / 255.0f, 0x80 / 255.0f, 0x10 / 255.0f};
+    for (const char* path : {"WheelFL/Rim", "WheelFR/Rim", "WheelRL/Rim", "WheelRR/Rim"})
+        expectColor(path, rim);
 }
 
 TEST_F(PlayFlowTest, CoinsAndProgressSurviveARestartAndAReturnToTheMenu) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,19 @@ TEST_F(CarPrefabTest, EveryCarIsAWholeDrivablePlayerCar) {
             // The cylinder's axis (its local Y) lies across the car.
             const Vec3 axis = (*wheel)->transform().localRotation() * kUp;
             EXPECT_NEAR(std::abs(axis.x), 1.0f, 1e-4f);
+            // The wheel paint goes on the rim; the spokes stand out of both its faces so the
+            // wheel is still seen to turn.
+            Transform* rim = (*wheel)->transform().Find("Rim");
+            ASSERT_NE(rim, nullptr);
+            ASSERT_NE(rim->gameObject().GetComponent<MeshRenderer>(), nullptr);
+            for (const char* spoke : {"Spoke", "Spoke2"})
+                EXPECT_GT((*wheel)->transform().Find(spoke)->localScale().y, rim->localScale().y)
+                    << spoke;
         }
         EXPECT_LT(vc->wheelFL->transform().localPosition().x, 0.0f);
         EXPECT_GT(vc->wheelFL->transform().localPosition().z,
                   vc->wheelRL->transform().localPosition().z);
-        Transform* body = car->transform().Find("Body");
+        Transform* body = car->transform().Find("Shell/Body");
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->gameObject().GetComponent<MeshFilter>()->mesh, "cube");
         EXPECT_NE(body->gameObject().GetComponent<MeshRenderer>(), nullptr);
@@ -66,6 +75,59 @@ TEST_F(CarPrefabTest, EveryCarIsAWholeDrivablePlayerCar) {
     bool errors = false;
     for (const auto& line : engine_.log().Lines()) errors |= line.level == LogLevel::Error;
     EXPECT_FALSE(errors);
+}
+
+// Objects below `root` in tree order, without the subtrees `skip` names.
+void Below(const Transform& root, const std::set<std::string>& skip,
+           std::vector<GameObject*>& out) {
+    for (Transform* child : root.children()) {
+        if (skip.count(child->gameObject().name())) continue;
+        out.push_back(&child->gameObject());
+        Below(*child, skip, out);
+    }
+}
+
+// Both set-ups of a car wear the body of the showroom car of the same index, in its paint, and
+// the body is only looks: the car collides and drives as its template and overrides say.
+TEST_F(CarPrefabTest, EachCarWearsItsShowroomDesignInItsShowroomPaintAndNothingElse) {
+    const std::set<std::string> notWorn{"WheelFL", "WheelFR", "WheelRL", "WheelRR", "LightsOn"};
+    const std::vector<std::string> cars = CarPrefabs();
+    for (int i = 0; i < 12; ++i) {
+        char showroomPath[64];
+        std::snprintf(showroomPath, sizeof showroomPath, "prefabs/showroom/car_%02d.json", i);
+        GameObject* showroom = assets_->InstantiateNow({showroomPath});
+        ASSERT_NE(showroom, nullptr);
+        std::vector<GameObject*> design;
+        Below(showroom->transform(), notWorn, design);
+        const glm::vec4 paint =
+            showroom->transform().Find("Body")->gameObject().GetComponent<MeshRenderer>()->color;
+        for (const std::string& path : {cars[i], cars[12 + i]}) {
+            SCOPED_TRACE(path);
+            GameObject* car = assets_->InstantiateNow({path});
+            ASSERT_NE(car, nullptr);
+            Transform* shell = car->transform().Find("Shell");
+            ASSERT_NE(shell, nullptr);
+            std::vector<GameObject*> worn;
+            Below(*shell, {}, worn);
+            ASSERT_EQ(worn.size(), design.size());
+            for (size_t k = 0; k < worn.size(); ++k) {
+                GameObject& part = *worn[k];
+                EXPECT_EQ(part.name(), design[k]->name());
+                // A mesh and its renderer, or a bare pivot: nothing that collides or thinks.
+                auto* renderer = part.GetComponent<MeshRenderer>();
+                EXPECT_EQ(part.components().size(), renderer ? 2u : 0u) << part.Path();
+                EXPECT_EQ(part.GetComponent<MeshFilter>() != nullptr, renderer != nullptr)
+                    << part.Path();
+                if (part.name().starts_with("Body")) {
+                    ASSERT_NE(renderer, nullptr) << part.Path();
+                    EXPECT_EQ(renderer->color, paint) << part.Path();
+                }
+            }
+            engine_.Destroy(*car);
+        }
+        engine_.Destroy(*showroom);
+        engine_.FlushDestroys();
+    }
 }
 
 struct Figures {
@@ -90,7 +152,7 @@ TEST_F(CarPrefabTest, CarsClimbFromAStarterToTheStrongestAndTheOtherSetUpIsSturd
         mega.push_back(Read(m));
         other.push_back(Read(o));
         colours.push_back(
-            m->transform().Find("Body")->gameObject().GetComponent<MeshRenderer>()->color);
+            m->transform().Find("Shell/Body")->gameObject().GetComponent<MeshRenderer>()->color);
         auto* mv = m->GetComponent<VehicleController>();
         auto* ov = o->GetComponent<VehicleController>();
         EXPECT_GT(ov->frontGrip, mv->frontGrip) << i;

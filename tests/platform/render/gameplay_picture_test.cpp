@@ -64,10 +64,9 @@ TEST_F(GameplayPictureTest, LevelZeroAtItsStartShowsTheTrackAndTheCarWhereTheCam
     EXPECT_GT(colours.size(), 20u);
 
     // The car's red body is drawn where the camera projects the body's centre.
-    engine::GameObject* body = nullptr;
-    for (engine::Transform* child : ui.CurrentCar->transform().children())
-        if (child->gameObject().name() == "Body") body = &child->gameObject();
-    ASSERT_NE(body, nullptr);
+    engine::Transform* bodyPart = ui.CurrentCar->transform().Find("Shell/Body");
+    ASSERT_NE(bodyPart, nullptr);
+    engine::GameObject* body = &bodyPart->gameObject();
     const glm::vec4 paint = body->GetComponent<engine::MeshRenderer>()->color;
     engine::Camera* camera = engine::FindActiveCamera(e());
     ASSERT_NE(camera, nullptr);
