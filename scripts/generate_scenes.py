@@ -139,7 +139,20 @@ environments = {"name": "Environments",
                 "components": [{"type": "EnvironmentForMode",
                                 "environments": [ref("Environments/Environment%d" % i) for i in range(3)]}],
                 "children": [environment(i, m) for i, m in enumerate(MODES)]}
-write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,quality,environments,gameplay_canvas], sky="materials/sky_green_hills.json")
+# The scene's registry of what it can stream: the three worlds' ground and horizon, the first
+# fifteen levels (the registry has room for no more; the manager lists all twenty). The game has
+# no army cars, so those references stay empty.
+def start_of(mode):
+    with open(os.path.join(A, "prefabs", "scenery", mode, "pieces.json")) as f:
+        return json.load(f)["start"]
+registry = {"name":"AssetRegistry","components":[
+    dict({"type":"AssetRefPrefabs"},
+         **{"Env%d" % (i + 1): start_of(m) for i, m in enumerate(MODES)},
+         **{"Lvl%d" % (i + 1): "prefabs/levels/level_%02d.json" % i for i in range(15)}),
+    {"type":"AssetRefObjectData","forestEnviornmnet":start_of("green_hills"),
+     "hillEnviornmnet":start_of("desert")},
+    {"type":"MyAssetManager","Levels":["prefabs/levels/level_%02d.json" % i for i in range(20)]}]}
+write(A+'/scenes/VRO_GamePlay.json',[controller,camera,light,starts,timer,quality,registry,environments,gameplay_canvas], sky="materials/sky_green_hills.json")
 
 # ---- menu
 menu_scene.build(write)
