@@ -44,17 +44,19 @@ uniform float uAmbient;
 uniform vec3 uCamera;
 uniform bool uOnTop;
 uniform vec2 uTiling;
-flat out vec3 vSkyLight;
-flat out vec3 vSunLight;
-flat out float vAlpha;
-flat out float vTop;
-out vec2 vUv;
+// Few outputs: the software rasteriser sets up every one of them for every triangle, and the
+// scenery is thousands of small pieces. Without shadows the sun's and the sky's light arrive
+// as one colour.
+flat out vec4 vColor;  // lit colour and alpha; with shadows the sky's light only
+out vec2 vUv;          // kSide on the faces a top texture does not dress
 out vec3 vFromEye;
 #ifdef SHADOWS
 uniform mat4 uWorldToShadow;
 uniform float uNormalOffset;
+flat out vec3 vSunLight;
 out vec3 vShadow;
 #endif
+const vec2 kSide = vec2(-1e6);
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
@@ -65,33 +67,31 @@ void main() {
     // undersides, so shapes keep their form on the side away from the sun.
     float skyward = 0.75 + 0.25 * n.y;
     vec3 base = aColor.rgb * uLightColor;
-    vSkyLight = base * uAmbient * skyward;
+#ifdef SHADOWS
+    vColor = vec4(base * uAmbient * skyward, aColor.a);
     vSunLight = base * uDiffuse * lit;
-    vAlpha = aColor.a;
+    // Looked up a little off the face, along its normal: a lit face never shadows itself.
+    vShadow = (uWorldToShadow * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz;
+#else
+    vColor = vec4(base * (uAmbient * skyward + uDiffuse * lit), aColor.a);
+#endif
     vUv = aUv;
-    vTop = 1.0;
     if (uOnTop) {
         // The piece's own axes in metres: a road's surface tiles along its length however far
         // it is stretched. Which faces look up is judged on the stretched piece, so a long,
         // low ramp's slope counts as a top.
         vec3 size = vec3(length(aModel[0].xyz), length(aModel[1].xyz), length(aModel[2].xyz));
         vec3 facing = abs(aNormal / max(size, vec3(1e-6)));
-        vTop = (aNormal.y > 0.0 && facing.y >= facing.x && facing.y >= facing.z) ? 1.0 : 0.0;
-        vUv = vec2(uTiling.x > 0.0 ? aPosition.x * size.x / uTiling.x : aPosition.x + 0.5,
-                   uTiling.y > 0.0 ? aPosition.z * size.z / uTiling.y : aPosition.z + 0.5);
+        bool top = aNormal.y > 0.0 && facing.y >= facing.x && facing.y >= facing.z;
+        vUv = top ? vec2(uTiling.x > 0.0 ? aPosition.x * size.x / uTiling.x : aPosition.x + 0.5,
+                         uTiling.y > 0.0 ? aPosition.z * size.z / uTiling.y : aPosition.z + 0.5)
+                  : kSide;
     }
-#ifdef SHADOWS
-    // Looked up a little off the face, along its normal: a lit face never shadows itself.
-    vShadow = (uWorldToShadow * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz;
-#endif
 }
 )";
 
 const char* kMeshFragmentShader = R"(
-flat in vec3 vSkyLight;
-flat in vec3 vSunLight;
-flat in float vAlpha;
-flat in float vTop;
+flat in vec4 vColor;
 in vec2 vUv;
 in vec3 vFromEye;
 uniform sampler2D uTexture;
@@ -103,6 +103,7 @@ uniform vec2 uFog;  // where the haze begins and where it hides everything, metr
 out vec4 fragColor;
 #ifdef SHADOWS
 uniform sampler2DShadow uShadowMap;
+flat in vec3 vSunLight;
 in vec3 vShadow;
 // 1 in the sun, 0 in shadow; towards the square's edges the shadow fades out, so its border
 // never shows as a line on the ground.
@@ -112,14 +113,15 @@ float Sunlit() {
     if (reach <= 0.0 || vShadow.z >= 1.0) return 1.0;
     return mix(1.0, texture(uShadowMap, vShadow), reach);
 }
-#else
-float Sunlit() { return 1.0; }
 #endif
 void main() {
-    vec4 colour = vec4(vSkyLight + vSunLight * Sunlit(), vAlpha);
+    vec4 colour = vColor;
+#ifdef SHADOWS
+    colour.rgb += vSunLight * Sunlit();
+#endif
     // The faces a top texture does not dress take its smallest mipmap: its mean colour.
     if (uTextured)
-        colour *= vTop > 0.5 ? texture(uTexture, vUv) : textureLod(uTexture, vec2(0.5), 16.0);
+        colour *= vUv.x > -1e5 ? texture(uTexture, vUv) : textureLod(uTexture, vec2(0.5), 16.0);
     // Per fragment: the ground's slabs are kilometres wide, and a haze worked out at their far
     // corners would cover them whole. A smooth ramp hides the draw distance's edge, into the
     // colour the sky has behind the fragment (the sky pass's own gradient), so that what fades
