@@ -46,7 +46,7 @@ std::filesystem::path BenchDir(const char* name) {
     return dir;
 }
 
-// One committed write of the progress store (synchronous=FULL, WAL).
+// One committed write of the progress store (WAL, synchronous=NORMAL: no fsync).
 void BM_ProgressStoreWrite(benchmark::State& state) {
     auto dir = BenchDir("store");
     engine::Log log;

@@ -108,20 +108,26 @@ engine::Sequence VRO_PlayUI::completefun() {
     CASHNUM = engine::Random::Range(300, 1000);
     if (engine::Text* t = levelReward.get()) t->text = "Reward: " + std::to_string(CASHNUM);
     if (engine::Text* t = NewReward.get()) t->text = "New Reward: " + std::to_string(3 * CASHNUM);
-    if (otb) {
-        otb = false;
-        const int level = Progress().GetInt(keys::level_number);
-        const int unlocked = Progress().GetInt(keys::compare);
-        engine::Engine::Current().log().Debug("Level num: " + std::to_string(level) +
-                                              " \n  Unlock Lecels : " + std::to_string(unlocked));
-        const int next = NextLevel(level);
-        Progress().SetInt(keys::level_number, next);
-        if (unlocked < next) Progress().SetInt(keys::compare, next);
+    {
+        // The completion's writes land together: a kill between them must not leave the next
+        // level unlocked without its reward, or the other way round.
+        engine::ProgressStore::Batch completion(Progress());
+        if (otb) {
+            otb = false;
+            const int level = Progress().GetInt(keys::level_number);
+            const int unlocked = Progress().GetInt(keys::compare);
+            engine::Engine::Current().log().Debug(
+                "Level num: " + std::to_string(level) +
+                " \n  Unlock Lecels : " + std::to_string(unlocked));
+            const int next = NextLevel(level);
+            Progress().SetInt(keys::level_number, next);
+            if (unlocked < next) Progress().SetInt(keys::compare, next);
+        }
+        LogLevelEvent(analytics::kSuccessLevel);
+        engine::Time::SetTimeScale(1.0f);
+        Show(AdsLoadingPanel, true);
+        Progress().SetInt(keys::cash, AddCoins(Progress().GetInt(keys::cash), CASHNUM));
     }
-    LogLevelEvent(analytics::kSuccessLevel);
-    engine::Time::SetTimeScale(1.0f);
-    Show(AdsLoadingPanel, true);
-    Progress().SetInt(keys::cash, AddCoins(Progress().GetInt(keys::cash), CASHNUM));
     const int environments = Progress().GetInt(keys::CheckEnv);
     engine::AudioListener::SetVolume(0.0f);
     co_await AdBreak(engine::Clock::Scaled, kScaledAdBreak);

@@ -53,8 +53,11 @@ void VRO_ParkingbarScrip::OnTriggerEnter(engine::Collider& other) {
     Show(shashka, true);
     Show(winsound, true);
     Show(rcpanel, false);
-    AddCashIn(kFinishReward);
-    AddCashIn(LevelBonus(Progress().GetInt(keys::level_number)));
+    {
+        engine::ProgressStore::Batch rewards(Progress());  // one commit for the two payments
+        AddCashIn(kFinishReward);
+        AddCashIn(LevelBonus(Progress().GetInt(keys::level_number)));
+    }
     StartSequence(Ddelay());
 }
 
@@ -124,6 +127,7 @@ engine::Sequence VRO_ParkingbarScrip::completed() {
     Show(PointsPanel, false);
     Show(CompletePanel, true);
     if (unlockL) {
+        engine::ProgressStore::Batch unlock(Progress());  // the level and its unlock together
         const int next = NextLevel(Progress().GetInt(keys::level_number));
         Progress().SetInt(keys::level_number, next);
         if (Progress().GetInt(keys::compare) < next) Progress().SetInt(keys::compare, next);

@@ -18,6 +18,12 @@ namespace fs = std::filesystem;
 // long when something else holds the file.
 constexpr int kBusyTimeoutMs = 2000;
 
+// SQLite checkpoints by itself once the log holds this many pages, inside the write that
+// crosses the mark, and a checkpoint waits for the disk. The engine's syncs keep the log far
+// below it (a write adds a page or two); it only bounds the log of a session that never pauses
+// or loads a scene, at about 16 MB.
+constexpr int kAutoCheckpointPages = 4096;
+
 // `value` has no declared type on purpose: any declared type gives the column an affinity that
 // converts values (REAL turns 3 into 3.0, NUMERIC turns "42" into 42), and the type a value was
 // written with is part of the value.
@@ -42,9 +48,10 @@ ProgressStore::ProgressStore(std::filesystem::path path, Log& log)
     : path_(std::move(path)), log_(log) {}
 
 ProgressStore::~ProgressStore() {
-    // Quitting is the last chance to save what a full disk or a locked file held back.
+    // Quitting is the last chance to save what a full disk or a locked file held back, and the
+    // last sync point: the session's writes go to the disk before the game is gone.
     try {
-        if (!pending_.empty() && !RetryPendingWrites()) {
+        if (!Sync() && !pending_.empty()) {
             log_.Info("progress store: " + std::to_string(pending_.size()) +
                       " writes of this session could not be saved to " + path_.string());
         }
@@ -175,9 +182,31 @@ std::optional<StoreFailure> ProgressStore::OpenForWriting() {
         log_.Error("progress store: " + path_.string() + " stays in journal mode " + mode +
                    " (write-ahead logging is unavailable here)");
     }
-    // FULL syncs the log on every commit: a write that returned survives power loss too.
-    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // Why commits are not synced one by one, and what the store promises instead.
+    //
+    // In write-ahead logging with synchronous=NORMAL a commit appends its pages to progress.db-wal
+    // with write() and returns, about 10 us: no fsync. What write() handed over belongs to the
+    // operating system, so the commit survives a crash or SIGKILL of the game at any moment.
+    // It is not on the disk yet: an operating-system crash or power loss can drop the commits
+    // made since the log was last synced, never more, and never damages the file (each log frame
+    // carries a checksum chained to the one before, and recovery stops at the first that does not
+    // match, at a commit boundary). In NORMAL mode SQLite syncs the log only at a checkpoint,
+    // before it copies the log into the database (and the database after), so a checkpoint is
+    // what makes the commits durable; Sync() runs one at pause, scene load and quit.
+    //
+    // A writer thread was the other way to keep the disk off the main thread. It keeps it off
+    // just as well but breaks the first promise: a write still queued for the thread when the
+    // game is killed is lost. Keeping that promise would need the main thread to put each write
+    // somewhere the kernel holds first, which is what the log append already is.
+    //
+    // Without write-ahead logging a rollback journal under NORMAL can be damaged by a power loss
+    // at the wrong moment, so there every commit stays synced (FULL) and Sync() has nothing to do.
+    walMode_ = mode == "wal";
+    rc = sqlite3_exec(db_, walMode_ ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL",
+                      nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot make durable the writes to");
+    if (walMode_) sqlite3_wal_autocheckpoint(db_, kAutoCheckpointPages);
+    logSynced_ = false;  // a fresh file's table, or a log left by a killed session
     rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot create the progress table in");
     rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
@@ -192,6 +221,7 @@ std::optional<StoreFailure> ProgressStore::SavePending() {
         const std::string& key = *pending_.begin();
         if (auto failure = Upsert(key, values_.at(key))) return failure;
         pending_.clear();
+        logSynced_ = false;
         return std::nullopt;
     }
     // Held-back writes land together or not at all.
@@ -211,6 +241,7 @@ std::optional<StoreFailure> ProgressStore::SavePending() {
         return failure;
     }
     pending_.clear();
+    logSynced_ = false;
     return std::nullopt;
 }
 
@@ -237,6 +268,59 @@ std::optional<StoreFailure> ProgressStore::Upsert(const std::string& key, const 
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     return failure;
+}
+
+bool ProgressStore::Sync() {
+    const bool saved = RetryPendingWrites();
+    // Without the log every commit was synced already.
+    if (!db_ || !walMode_ || logSynced_) return saved;
+    if (auto failure = SyncLog()) {
+        Close();
+        ReportProblem(*failure);
+        return false;
+    }
+    logSynced_ = true;
+    return saved;
+}
+
+std::optional<StoreFailure> ProgressStore::SyncLog() {
+    // PASSIVE never waits for another connection: a pause or a scene load must not hang on a
+    // tool that has the file open.
+    int logFrames = 0;
+    int copied = 0;
+    int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    if (rc != SQLITE_OK) return DescribeFailure(rc, db_, "cannot sync " + path_.string());
+    if (copied < logFrames) {
+        // Another connection still reads an older state of the log, so the checkpoint stopped
+        // short and may not have synced the log at all. Syncing the log file directly makes the
+        // commits durable all the same. SQLite holds no lock on the log file itself (its locks
+        // are on the database and the -shm index), so our own descriptor's close releases none.
+        const fs::path log = store_files::WithSuffix(path_, "-wal");
+        if (!store_files::SyncFile(log)) {
+            return StoreFailure{StoreFailureKind::Unsaved, "cannot sync " + log.string(),
+                                "the disk reported an error"};
+        }
+        store_files::SyncDirectory(path_.parent_path());
+        return std::nullopt;
+    }
+    if (logFrames > 0) {
+        // The whole log is in the database now, so the next commit starts the log over, and
+        // SQLite syncs a restarted log's header before its first frame (out of order, a new
+        // header and old frames could mix). One unchanged header write takes that sync here,
+        // where waiting is fine, rather than in the game's next write. If it fails, the next
+        // write pays the sync, and reports whatever is wrong itself.
+        sqlite3_stmt* version = nullptr;
+        int current = 0;
+        if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+            sqlite3_step(version) == SQLITE_ROW) {
+            current = sqlite3_column_int(version, 0);
+        }
+        sqlite3_finalize(version);
+        const std::string restart = "PRAGMA user_version=" + std::to_string(current);
+        sqlite3_exec(db_, restart.c_str(), nullptr, nullptr, nullptr);
+    }
+    return std::nullopt;
 }
 
 void ProgressStore::ReportProblem(const StoreFailure& failure, bool logIt) {
@@ -316,9 +400,18 @@ void ProgressStore::Set(const std::string& key, const StoreValue& value) {
                    ": NaN cannot be stored");
     } else {
         pending_.insert(key);
-        RetryPendingWrites();
+        if (batchDepth_ == 0) RetryPendingWrites();
     }
     if (observer_) observer_(key, value);
+}
+
+ProgressStore::Batch::~Batch() {
+    if (--store_.batchDepth_ > 0) return;
+    try {
+        store_.RetryPendingWrites();
+    } catch (const std::exception&) {
+        // Only running out of memory gets here; the writes stay pending for the next attempt.
+    }
 }
 
 bool ProgressStore::RetryPendingWrites() {

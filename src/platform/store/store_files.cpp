@@ -60,6 +60,14 @@ void SyncDirectory(const fs::path& dir) {
     ::close(fd);
 }
 
+bool SyncFile(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 fs::path MoveAside(const fs::path& path) {
     const std::string base = path.native() + ".corrupt-" + LocalTimeStamp();
     fs::path kept = base;

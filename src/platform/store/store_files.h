@@ -20,6 +20,10 @@ bool HasWriteAheadLog(const std::filesystem::path& path);
 // A rename or a newly created file only survives power loss once its directory is synced.
 void SyncDirectory(const std::filesystem::path& dir);
 
+// fsync of a file by name; false when it cannot be opened or synced. Linux writes out every
+// dirty page of the file, whichever descriptor wrote it.
+bool SyncFile(const std::filesystem::path& path);
+
 // Renames the file and its companions to <name>.corrupt-<stamp>[-n]<suffix> and returns the new
 // name of the main file. Throws std::runtime_error when they cannot be moved: nothing is ever
 // deleted to make room for a fresh store.

@@ -8,6 +8,7 @@ namespace {
 
 struct FaultFile {
     sqlite3_file base;
+    FaultVfs* owner;
     FaultVfs::Faults* faults;
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
@@ -44,6 +45,7 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
     return RealIo(f).xTruncate(Real(f), size);
 }
 int Sync(sqlite3_file* f, int flags) {
+    ++Of(f)->owner->syncs;
     if (Of(f)->faults->ioErrors) return SQLITE_IOERR_FSYNC;
     return RealIo(f).xSync(Real(f), flags);
 }
@@ -126,6 +128,7 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
     FaultVfs::Faults* faults = &Owner(vfs).faults;
     FaultFile* f = Of(file);
     f->base.pMethods = nullptr;
+    f->owner = &Owner(vfs);
     f->faults = faults;
     sqlite3_vfs* real = RealVfs(vfs);
     if ((flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE) &&

@@ -25,6 +25,8 @@ class FaultVfs {
     FaultVfs& operator=(const FaultVfs&) = delete;
 
     Faults faults;
+    // Every sync asked of the disk (any file), so a test can tell when the store waits for it.
+    int syncs = 0;
     sqlite3_vfs* real() const { return real_; }
 
   private:
