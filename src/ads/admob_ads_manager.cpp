@@ -10,6 +10,7 @@
 #include "core/progress.h"
 #include "core/store_keys.h"
 #include "platform/assets/registry.h"
+#include "platform/engine/class_state.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/sequence.h"
@@ -29,6 +30,15 @@ engine::AdEvent<> AdmobAdsManager::MRec_ShowEvent;
 engine::AdEvent<> AdmobAdsManager::RewardVideoLoadedEvent;
 std::mutex AdmobAdsManager::notifyMutex_;
 MediationHandler::RewardUserDelegate AdmobAdsManager::notifyReward_;
+
+// The events hold handlers of the manager that subscribed, and the reward callback one of the
+// scene that asked for the video: both belong to a host that is gone once a new one starts.
+static const bool kAdHandlersRestored = engine::ClassWideState::Add("AdmobAdsManager handlers", [] {
+    AdmobAdsManager::SM_ShowEvent.Clear();
+    AdmobAdsManager::MRec_ShowEvent.Clear();
+    AdmobAdsManager::RewardVideoLoadedEvent.Clear();
+    AdmobAdsManager::SetNotifyReward(nullptr);
+});
 
 STUNTDRIVE_REGISTER_COMPONENT(AdmobAdsManager, [](engine::TypeInfo<AdmobAdsManager>& t) {
     using M = AdmobAdsManager;

@@ -2,10 +2,14 @@
 
 #include "ads/admob_ads_manager.h"
 #include "platform/assets/registry.h"
+#include "platform/engine/class_state.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
 
 engine::Ref<AppOpen_Loading> AppOpen_Loading::ins;
+// Not a field scripts reach, but class-wide all the same.
+static const bool kInsRestored =
+    engine::RememberStartValue("AppOpen_Loading.ins", &AppOpen_Loading::ins);
 
 STUNTDRIVE_REGISTER_COMPONENT(AppOpen_Loading, [](engine::TypeInfo<AppOpen_Loading>& t) {
     t.Field("Bar", &AppOpen_Loading::Bar)

@@ -7,11 +7,15 @@
 #include "core/progress.h"
 #include "core/store_keys.h"
 #include "platform/assets/registry.h"
+#include "platform/engine/class_state.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
 
 engine::Ref<Reward_Video_Loading> Reward_Video_Loading::ins;
 bool Reward_Video_Loading::ShowMRECAfterVideo = false;
+// Not a field scripts reach, but class-wide all the same.
+static const bool kInsRestored =
+    engine::RememberStartValue("Reward_Video_Loading.ins", &Reward_Video_Loading::ins);
 
 STUNTDRIVE_REGISTER_COMPONENT(Reward_Video_Loading, [](engine::TypeInfo<Reward_Video_Loading>& t) {
     using R = Reward_Video_Loading;

@@ -18,6 +18,7 @@
 #include "platform/assets/asset_reference.h"
 #include "platform/assets/field_node.h"
 #include "platform/assets/json_number.h"
+#include "platform/engine/class_state.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -438,9 +439,12 @@ class TypeInfo {
         d_.AddField(std::make_shared<detail::MemberField<T, M, C>>(name, member));
         return *this;
     }
+    // A class-wide field: scripts reach it as `Type.name`, and its value as of now (its start
+    // value, when registered where it is defined) comes back at every game host's start.
     template <class V>
     TypeInfo& Static(const char* name, V* variable) {
         d_.AddField(std::make_shared<detail::StaticField<V>>(name, variable));
+        RememberStartValue(d_.name() + "." + name, variable);
         return *this;
     }
     template <class Fn>

@@ -10,6 +10,10 @@ void Log::Write(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(mutex_);
         lines_.push_back(line);
+        if (lines_.size() > historyLines_) {
+            lines_.pop_front();
+            ++dropped_;
+        }
         sinks.reserve(sinks_.size());
         for (auto& [id, sink] : sinks_) sinks.push_back(sink);
     }
@@ -30,7 +34,12 @@ void Log::RemoveSink(int id) {
 
 std::vector<LogLine> Log::Lines() const {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return {lines_.begin(), lines_.end()};
+}
+
+size_t Log::droppedLines() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
 }
 
 bool Log::Contains(std::string_view text) const {

@@ -9,6 +9,7 @@
 #include "platform/assets/json_number.h"
 #include "platform/assets/json_text.h"
 #include "platform/assets/registry.h"
+#include "platform/engine/class_state.h"
 
 namespace engine {
 
@@ -130,9 +131,32 @@ bool MeshLibrary::IsPrimitive(const std::string& name) {
            name == "sphere";
 }
 
+namespace {
+
+// Meshes by name. A file's mesh is read through the running host's asset source and kept by
+// its path alone, so another host (another assets folder, a test's own files) starts without
+// them rather than being handed meshes of the first one's files.
+struct MeshCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Mesh>> meshes;
+};
+
+MeshCache& Cache() {
+    static MeshCache cache;
+    return cache;
+}
+
+const bool kMeshCacheRestored = ClassWideState::Add("MeshLibrary cache", [] {
+    MeshCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    cache.meshes.clear();
+});
+
+}  // namespace
+
 std::shared_ptr<const Mesh> MeshLibrary::Get(const std::string& name) {
-    static std::mutex mutex;
-    static std::unordered_map<std::string, std::shared_ptr<const Mesh>> cache;
+    std::mutex& mutex = Cache().mutex;
+    auto& cache = Cache().meshes;
     {
         std::lock_guard lock(mutex);
         if (auto it = cache.find(name); it != cache.end()) return it->second;

@@ -6,6 +6,7 @@
 
 #include "platform/assets/asset_system.h"
 #include "platform/assets/data_scene_source.h"
+#include "platform/engine/class_state.h"
 #include "platform/engine/quality_levels.h"
 #include "platform/host/stop_signals.h"
 #include "platform/physics/physics_world.h"
@@ -46,6 +47,9 @@ std::filesystem::path GameHost::FindAssetsDir() {
 }
 
 GameHost::GameHost(Options options) {
+    // A host starts as a process does, whatever ran before it in this one. A host made while
+    // another engine runs (one inside the other) leaves that engine's class-wide state alone.
+    if (!Engine::TryCurrent()) ClassWideState::RestoreAll();
     Engine::Options e;
     e.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     e.assetsDir = options.assetsDir.empty() ? FindAssetsDir() : options.assetsDir;

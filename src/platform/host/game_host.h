@@ -12,7 +12,9 @@ namespace engine {
 
 // Everything a run of the game needs, put together the same way for the window, the headless
 // runner, the tests and the benchmarks: the engine with its store and settings, asset
-// streaming, the SDK stand-ins and the game's scenes.
+// streaming, the SDK stand-ins and the game's scenes. Each host starts from the class-wide
+// state of a fresh process (see ClassWideState), so runs in one process do not depend on each
+// other.
 class GameHost {
   public:
     struct Options {

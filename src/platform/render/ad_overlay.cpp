@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/class_state.h"
 #include "platform/engine/engine.h"
 #include "platform/sdk/mobile_ads_sdk.h"
 
@@ -13,7 +14,10 @@ namespace engine {
 
 namespace {
 
+// Where the last drawn frame put the full-screen ad's close button: a frame of this host's.
 std::optional<PixelRect> lastCloseControl;
+const bool kCloseControlRestored =
+    RememberStartValue("ad overlay close control", &lastCloseControl);
 
 void DrawBanner(const BannerLayout& banner) {
     ImDrawList* list = ImGui::GetForegroundDrawList();
