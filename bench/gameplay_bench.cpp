@@ -12,8 +12,14 @@
 #include "platform/host/game_host.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/progress_store.h"
+#include "streaming/load_env_asset_ref.h"
 
 namespace {
+
+bool WorldStreamedIn() {
+    const LoadEnvAssetRef* streaming = LoadEnvAssetRef::instance.get();
+    return streaming && static_cast<size_t>(streaming->index) >= streaming->enviorenmnet.size() + 1;
+}
 
 struct DrivingLevel {
     std::filesystem::path dir;
@@ -30,6 +36,8 @@ struct DrivingLevel {
         e.store().SetInt(keys::MMum, 0);
         e.RequestSceneLoad("VRO_GamePlay");
         for (int i = 0; i < 600 && !VRO_PlayUI::LevelInstantiated; ++i) host->Frame(1.0 / 60);
+        // The world around the level streams in a piece at a time: measure the whole of it.
+        for (int i = 0; i < 6000 && !WorldStreamedIn(); ++i) host->Frame(1.0 / 60);
         e.input().SetAxis(engine::DriveAxis::Gas, 1.0f);
         for (int i = 0; i < 60; ++i) host->Frame(1.0 / 60);
     }

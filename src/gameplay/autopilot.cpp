@@ -59,6 +59,9 @@ bool Autopilot::TakeOver(VRO_PlayUI& ui) {
     AddLine(follower_, *levelLine);
     controls->externalControl = true;
     car_ = car;
+    bay_ = nullptr;
+    for (engine::Scene* scene : engine::Engine::Current().loadedScenes())
+        if (auto* bay = scene->FindComponent<VRO_ParkingbarScrip>(); bay && !bay_) bay_ = bay;
     lastFailCount_ = ui.failXCount;
     startTime_ = engine::Time::time();
     return true;
@@ -100,9 +103,8 @@ bool Autopilot::LevelEnded(const VRO_PlayUI& ui) {
     bool completed =
         Shown(ui.CompletePanel) || Shown(ui.CityUnlockPanel) || Shown(ui.DesertUnlockPanel);
     // A finish bay completes the level on its own panel.
-    for (engine::Scene* scene : engine::Engine::Current().loadedScenes())
-        if (auto* bay = scene->FindComponent<VRO_ParkingbarScrip>())
-            completed = completed || Shown(bay->CompletePanel);
+    if (const VRO_ParkingbarScrip* bay = bay_.get())
+        completed = completed || Shown(bay->CompletePanel);
     if (completed) outcome_ = Outcome::Completed;
     return completed;
 }

@@ -4,6 +4,8 @@
 #include "platform/engine/game_object.h"
 #include "vehicle/line_follower.h"
 
+class VRO_ParkingbarScrip;
+
 class VRO_PlayUI;
 
 // Plays the level of the gameplay scene as a player would: once the level, its stage and the
@@ -34,6 +36,9 @@ class Autopilot : public engine::Component {
 
     LineFollower follower_;
     engine::Ref<engine::GameObject> car_;
+    // The level's finish bay, if it has one: found when the autopilot takes over, since a
+    // search of the scenes every frame cost more than the rest of the frame.
+    engine::Ref<VRO_ParkingbarScrip> bay_;
     Outcome outcome_ = Outcome::Driving;
     bool driving_ = false;
     double startTime_ = 0.0;

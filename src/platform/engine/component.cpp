@@ -31,6 +31,7 @@ void Component::RunAwake() {
 void Component::SetLive(bool live) {
     if (live_ == live) return;
     live_ = live;
+    if (live && !started_) owner_->scene().engine().NoteStartPending();
     if (live)
         OnEnable();
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/ref.h"
@@ -12,6 +13,17 @@ class Transform;
 class Collider;
 struct Collision;
 class Sequence;
+class ComponentHooks;
+
+// The hooks the engine calls every frame (or on a pause) on every started component.
+enum class ComponentHook : std::uint8_t {
+    Update,
+    FixedUpdate,
+    LateUpdate,
+    OnGUI,
+    ApplicationPause
+};
+inline constexpr std::size_t kComponentHookCount = 5;
 
 // Behaviour attached to a GameObject. The engine calls the hooks in the order written in
 // docs/frame.md; a component only receives Update and friends while it is enabled and its
@@ -32,16 +44,18 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The empty per-frame hooks note that they are not overridden, so that the engine stops
+    // calling them (see ComponentHooks); an override must not call them.
+    virtual void Update() { MarkHookUnused(ComponentHook::Update); }
+    virtual void FixedUpdate() { MarkHookUnused(ComponentHook::FixedUpdate); }
+    virtual void LateUpdate() { MarkHookUnused(ComponentHook::LateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(Collision&) {}
-    virtual void OnApplicationPause(bool) {}
-    virtual void OnGUI() {}
+    virtual void OnApplicationPause(bool) { MarkHookUnused(ComponentHook::ApplicationPause); }
+    virtual void OnGUI() { MarkHookUnused(ComponentHook::OnGUI); }
 
     // Runs a timed sequence under this component: its first steps run at once, the rest as its
     // waits end. It stops when this component is destroyed or its object is deactivated.
@@ -64,6 +78,12 @@ class Component : public Object {
     friend class GameObject;
     friend class Engine;
     friend class Scene;
+    friend class ComponentHooks;
+    void MarkHookUnused(ComponentHook hook) { unusedHooks_ |= HookBit(hook); }
+    bool HookUnused(ComponentHook hook) const { return (unusedHooks_ & HookBit(hook)) != 0; }
+    static std::uint8_t HookBit(ComponentHook hook) {
+        return static_cast<std::uint8_t>(1u << static_cast<unsigned>(hook));
+    }
     void RunAwake();
     void SetLive(bool live);  // calls OnEnable/OnDisable on a change
     void RunStart();
@@ -74,6 +94,8 @@ class Component : public Object {
     bool started_ = false;
     bool live_ = false;
     size_t engineIndex_ = 0;  // slot in the engine's update list
+    std::uint8_t unusedHooks_ = 0;
+    bool inHooks_ = false;
 };
 
 }  // namespace engine

@@ -81,32 +81,37 @@ void Engine::SetMasterVolume(float volume) {
 
 // ---------------------------------------------------------------- frame
 
-template <class Fn>
-void Engine::ForEachLiveComponent(Fn&& fn) {
-    // By index: components created during the walk are appended and get their turn next frame.
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->live_ && c->started_) fn(*c);
+void Engine::ApplicationPause(bool paused) {
+    hooks_.Run(ComponentHook::ApplicationPause,
+               [paused](Component& c) { c.OnApplicationPause(paused); });
+    // Pause and scene loads are the store's sync points (the player may leave the game for good
+    // from a pause, and a scene load stalls anyway), after the components heard of the pause so
+    // that what they write on pausing is synced too. Writes a full or read-only disk held back
+    // are tried again at either end of a pause.
+    if (!store_) return;
+    if (paused) {
+        store_->Sync();
+    } else {
+        store_->RetryPendingWrites();
     }
 }
 
-void Engine::ApplicationPause(bool paused) {
-    // Pause and scene loads are the store's sync points: writes a full or read-only disk held
-    // back are tried again there too.
-    if (store_) store_->RetryPendingWrites();
-    ForEachLiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
-}
-
 void Engine::RunOnGUI() {
-    ForEachLiveComponent([](Component& c) { c.OnGUI(); });
+    hooks_.Run(ComponentHook::OnGUI, [](Component& c) { c.OnGUI(); });
 }
 
 void Engine::StartPendingComponents() {
+    if (!startsPending_) return;
+    startsPending_ = false;
+    // A Start may make more components live: they set the flag again for the next pass.
     const size_t count = components_.size();
     for (size_t i = 0; i < count && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && !c->started_) c->RunStart();
+        if (c && c->live_ && !c->started_) {
+            c->RunStart();
+            // Destroyed at once by its own Start (its slot is cleared): it never joins the hooks.
+            if (components_[i] == c) hooks_.Add(*c);
+        }
     }
 }
 
@@ -115,7 +120,7 @@ void Engine::RunFixedSteps() {
     for (int i = 0; i < steps; ++i) {
         clocks_.BeginFixedStep();
         for (auto& service : services_) service->FixedStep(clocks_.fixedDeltaTime());
-        ForEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+        hooks_.Run(ComponentHook::FixedUpdate, [](Component& c) { c.FixedUpdate(); });
         clocks_.EndFixedStep();
     }
 }
@@ -130,10 +135,10 @@ void Engine::Frame(double realSeconds) {
     RunFixedSteps();
     timings_.fixedSteps = std::chrono::duration<double>(WallClock::now() - fixedStart).count();
     StartPendingComponents();
-    ForEachLiveComponent([](Component& c) { c.Update(); });
+    hooks_.Run(ComponentHook::Update, [](Component& c) { c.Update(); });
     RunSequences();
     RunDelayedCalls();
-    ForEachLiveComponent([](Component& c) { c.LateUpdate(); });
+    hooks_.Run(ComponentHook::LateUpdate, [](Component& c) { c.LateUpdate(); });
     dispatcher_.Drain();
     for (auto& service : services_) service->BetweenFrames();
     RunContinuations();
@@ -161,6 +166,7 @@ void Engine::ForgetComponent(Component& component) {
 }
 
 void Engine::CompactComponents() {
+    hooks_.Compact();
     if (!componentsHaveGaps_) return;
     std::erase(components_, nullptr);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->engineIndex_ = i;
@@ -206,6 +212,7 @@ void Engine::DestroyComponentNow(Component& c) {
     }
     StopSequences(c);
     CancelInvoke(c, nullptr);
+    hooks_.Remove(c);
     ForgetComponent(c);
 }
 
@@ -288,7 +295,7 @@ void Engine::ApplyPendingSceneLoad() {
     const int index = pendingSceneLoad_;
     pendingSceneLoad_ = -1;
     LoadScene(index);
-    if (store_) store_->RetryPendingWrites();
+    if (store_) store_->Sync();
 }
 
 bool Engine::LoadSceneNow(int buildIndex) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/assets/settings.h"
+#include "platform/engine/component_hooks.h"
 #include "platform/engine/device.h"
 #include "platform/engine/dispatcher.h"
 #include "platform/engine/log.h"
@@ -172,6 +173,8 @@ class Engine {
 
     // --- bookkeeping used by GameObject and Component ---
     void RegisterComponent(Component& component);
+    // A component became live before its first Start: the next start pass has work.
+    void NoteStartPending() { startsPending_ = true; }
     std::uint64_t frameCount() const { return clocks_.frameCount(); }
 
   private:
@@ -195,8 +198,6 @@ class Engine {
     void DestroyComponentNow(Component& component);
     void UnloadScene(Scene& scene);
     bool LoadScene(int buildIndex);
-    template <class Fn>
-    void ForEachLiveComponent(Fn&& fn);
 
     Options options_;
     Log log_;
@@ -223,6 +224,8 @@ class Engine {
 
     std::vector<Component*> components_;  // creation order; null where destroyed
     bool componentsHaveGaps_ = false;
+    bool startsPending_ = false;
+    ComponentHooks hooks_;
     std::vector<Ref<GameObject>> pendingObjectDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;
 

@@ -17,23 +17,59 @@ Mat4 Compose(const Vec3& p, const Quat& q, const Vec3& s) {
 }
 }  // namespace
 
-void Transform::MarkDirty() {
-    if (dirty_) return;  // children of a dirty transform are dirty already
-    dirty_ = true;
-    for (Transform* child : children_) child->MarkDirty();
+Transform::~Transform() {
+    // A copy, since a listener may remove itself.
+    const std::vector<TransformListener*> listeners = listeners_;
+    for (TransformListener* listener : listeners) listener->TransformDestroyed(*this);
+}
+
+void Transform::AddListener(TransformListener& listener) {
+    listeners_.push_back(&listener);
+}
+
+void Transform::RemoveListener(TransformListener& listener) {
+    std::erase(listeners_, &listener);
+}
+
+void Transform::Changed(unsigned change) {
+    for (TransformListener* listener : listeners_) listener->TransformChanged(*this, change);
+    MarkDirty(change);
+}
+
+void Transform::Inherit(unsigned change) {
+    const bool structural =
+        (change & (TransformListener::kScale | TransformListener::kParent)) != 0;
+    if (!dirty_ || structural)
+        for (TransformListener* listener : listeners_)
+            listener->TransformChanged(*this, change | TransformListener::kInherited);
+    MarkDirty(change);
+}
+
+void Transform::MarkDirty(unsigned change) {
+    // Children of a dirty transform are dirty already, and their versions went up with it:
+    // nothing has read them since, so a pose change stops here. A change of scale or parent
+    // (rare) goes all the way down, for the listeners below.
+    const bool structural =
+        (change & (TransformListener::kScale | TransformListener::kParent)) != 0;
+    if (dirty_ && !structural) return;
+    if (!dirty_) {
+        dirty_ = true;
+        ++version_;
+    }
+    for (Transform* child : children_) child->Inherit(change);
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    MarkDirty();
+    Changed(TransformListener::kPose);
 }
 void Transform::SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    MarkDirty();
+    Changed(TransformListener::kPose);
 }
 void Transform::SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    MarkDirty();
+    Changed(TransformListener::kScale);
 }
 Vec3 Transform::localEulerAngles() const {
     return EulerFromQuat(localRotation_);
@@ -42,12 +78,23 @@ void Transform::SetLocalEulerAngles(const Vec3& d) {
     SetLocalRotation(QuatFromEuler(d));
 }
 
-const Mat4& Transform::localToWorld() const {
-    if (dirty_) {
-        Mat4 local = Compose(localPosition_, localRotation_, localScale_);
-        world_ = parent_ ? parent_->localToWorld() * local : local;
-        dirty_ = false;
+void Transform::UpdateWorld() const {
+    const Mat4 local = Compose(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        if (parent_->dirty_) parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
     }
+    dirty_ = false;
+}
+
+const Mat4& Transform::localToWorld() const {
+    if (dirty_) UpdateWorld();
     return world_;
 }
 
@@ -55,13 +102,15 @@ Vec3 Transform::position() const {
     return Vec3(localToWorld()[3]);
 }
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (dirty_) UpdateWorld();
+    return worldRotation_;
 }
 Vec3 Transform::eulerAngles() const {
     return EulerFromQuat(rotation());
 }
 Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (dirty_) UpdateWorld();
+    return worldScale_;
 }
 
 void Transform::SetPosition(const Vec3& p) {
@@ -121,8 +170,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    dirty_ = false;
-    MarkDirty();
+    Changed(TransformListener::kParent);
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/engine/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
 namespace engine {
 
-class Transform;
+struct PhysicsWorldImpl;
 
 inline btVector3 ToBt(const Vec3& v) {
     return {v.x, v.y, v.z};
@@ -72,6 +73,24 @@ struct ChainLink {
     bool operator==(const ChainLink&) const = default;
 };
 
+// Listens to one transform a placed collider depends on: its own (its pose, for a collider
+// without a body, and its scale) and, for a collider on a body, each one between it and the
+// body's object (the chain). A change that matters queues the collider for the next step.
+struct ColliderWatch final : TransformListener {
+    ColliderWatch(PhysicsWorldImpl& world, Collider& collider, Transform& transform, bool own);
+    ~ColliderWatch();
+    ColliderWatch(const ColliderWatch&) = delete;
+    ColliderWatch& operator=(const ColliderWatch&) = delete;
+
+    void TransformChanged(Transform& transform, unsigned change) override;
+    void TransformDestroyed(Transform& transform) override;
+
+    PhysicsWorldImpl& world;
+    Collider& collider;
+    Transform* watched;  // null once it is gone
+    bool own;            // the collider's own transform, else one of its chain
+};
+
 struct ColliderState {
     size_t index = 0;          // slot in the world's list
     std::uint64_t serial = 0;  // registration order, for a stable order of events
@@ -101,6 +120,11 @@ struct ColliderState {
     btTransform local = btTransform::getIdentity();  // in the host body's frame
     Vec3 lastPosition{0.0f};  // the object's pose when last pushed into Bullet
     Quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The object's transform version when its scale and chain were last found unchanged.
+    std::uint64_t checkedVersion = ~std::uint64_t{0};
+    std::vector<std::unique_ptr<ColliderWatch>> watches;  // while placed
+    bool queued = false;       // in the world's list of colliders to look at again
+    bool requeryHost = false;  // a parent changed somewhere above: the body may be another
 };
 
 struct RigidbodyState {

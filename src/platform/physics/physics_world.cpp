@@ -239,6 +239,10 @@ void PhysicsWorldImpl::Remove(Collider& c) {
     last->state_->index = st.index;
     colliders.pop_back();
     std::erase(unplaced, &c);
+    if (st.queued) {
+        std::erase(queued, &c);
+        st.queued = false;
+    }
     c.world_ = nullptr;
     if (!delivering) DrainPendingExits();
 }

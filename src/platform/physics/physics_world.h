@@ -78,6 +78,7 @@ class PhysicsWorld : public EngineService {
 
   private:
     friend class Collider;
+    friend void NoteColliderSettingChanged(Collider& collider);
     friend class Rigidbody;
     friend struct PhysicsWorldImpl;
     void Register(Collider& c);

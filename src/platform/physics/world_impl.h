@@ -64,6 +64,7 @@ struct PhysicsWorldImpl {
     std::vector<Collider*> colliders;  // registered (live)
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> unplaced;  // registered since the last sync
+    std::vector<Collider*> queued;    // placed ones whose settings or transforms changed
     bool hostsDirty = false;          // a body came or went: colliders may change hands
     size_t triggerCount = 0;
     std::uint64_t nextSerial = 1;
@@ -89,6 +90,9 @@ struct PhysicsWorldImpl {
 
     // --- bringing Bullet up to date ---
     void SyncStructure(bool full);
+    void QueueCollider(Collider& c, bool requeryHost);
+    void SyncQueued();
+    void Watch(Collider& c);
     void PushTransforms();
     Rigidbody* FindHost(const Collider& c) const;
     bool Differs(const Collider& c) const;

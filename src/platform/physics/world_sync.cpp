@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -26,24 +27,27 @@ std::vector<ChainLink> PhysicsWorldImpl::Chain(const Collider& c, const Rigidbod
 }
 
 bool PhysicsWorldImpl::Differs(const Collider& c) const {
-    const ColliderState& st = *c.state_;
-    if (c.isTrigger != st.trigger || c.center != st.center || c.friction != st.friction ||
+    ColliderState& st = *c.state_;
+    if (c.isTrigger != st.trigger || c.center.get() != st.center || c.friction != st.friction ||
         c.bounciness != st.bounciness || c.transform().parent() != st.parent)
         return true;
-    if (!(c.shape() == st.shapeData) || c.transform().lossyScale() != st.scale) return true;
-    return st.host && Chain(c, st.host) != st.chain;
+    if (!c.HasShape(st.shapeData)) return true;
+    // Scale and chain come from the transforms, which say when they change.
+    const std::uint64_t version = c.transform().version();
+    if (version == st.checkedVersion) return false;
+    if (c.transform().lossyScale() != st.scale) return true;
+    if (st.host && Chain(c, st.host) != st.chain) return true;
+    st.checkedVersion = version;
+    return false;
 }
 
-void PhysicsWorldImpl::SyncStructure(bool full) {
-    full = full || hostsDirty;
-    if (full) {
+void PhysicsWorldImpl::SyncStructure(bool stepStart) {
+    if (hostsDirty) {
+        // A body came or went (rare): any collider may belong to another one now.
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider& c = *colliders[i];
-            const ColliderState& st = *c.state_;
-            Rigidbody* host = (hostsDirty || !st.placed || c.transform().parent() != st.parent)
-                                  ? FindHost(c)
-                                  : st.host;
-            if (!st.placed || host != st.host || Differs(c)) {
+            Rigidbody* host = FindHost(c);
+            if (!c.state_->placed || host != c.state_->host || Differs(c)) {
                 Unplace(c);
                 Place(c, host);
             }
@@ -54,12 +58,87 @@ void PhysicsWorldImpl::SyncStructure(bool full) {
             if (c->world_ == &owner && !c->state_->placed) Place(*c, FindHost(*c));
     }
     unplaced.clear();
+    // Settings and transforms changed by game code take effect as a step begins.
+    if (stepStart) SyncQueued();
     for (Rigidbody* rb : bodies) {
         if (rb->state_->rebuild)
             RebuildBody(*rb);
         else if (rb->state_->dampingStep != stepLength)
             ApplyBodyParams(*rb, world.getGravity(), stepLength);
     }
+}
+
+void PhysicsWorldImpl::QueueCollider(Collider& c, bool requeryHost) {
+    ColliderState& st = *c.state_;
+    st.requeryHost = st.requeryHost || requeryHost;
+    if (st.queued) return;
+    st.queued = true;
+    queued.push_back(&c);
+}
+
+void PhysicsWorldImpl::SyncQueued() {
+    // By index: placing only reads transforms, but whatever joins the list gets its turn too.
+    for (size_t i = 0; i < queued.size(); ++i) {
+        Collider* c = queued[i];
+        ColliderState& st = *c->state_;
+        st.queued = false;
+        const bool requery = std::exchange(st.requeryHost, false);
+        if (c->world_ != &owner || !st.placed) continue;  // placed with what it has now
+        Rigidbody* host = requery || c->transform().parent() != st.parent ? FindHost(*c) : st.host;
+        if (host != st.host || Differs(*c)) {
+            Unplace(*c);
+            Place(*c, host);
+            continue;
+        }
+        if (!st.object || st.host) continue;
+        // A collider of its own that game code moved: Bullet's copy follows.
+        const Transform& t = c->transform();
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (p == st.lastPosition && q == st.lastRotation) continue;
+        const btTransform frame = ColliderFrame(*c);
+        st.object->setWorldTransform(frame);
+        st.object->setInterpolationWorldTransform(frame);
+        world.updateSingleAabb(st.object.get());
+        st.lastPosition = p;
+        st.lastRotation = q;
+    }
+    queued.clear();
+}
+
+ColliderWatch::ColliderWatch(PhysicsWorldImpl& world, Collider& collider, Transform& transform,
+                             bool own)
+    : world(world), collider(collider), watched(&transform), own(own) {
+    transform.AddListener(*this);
+}
+
+ColliderWatch::~ColliderWatch() {
+    if (watched) watched->RemoveListener(*this);
+}
+
+void ColliderWatch::TransformChanged(Transform&, unsigned change) {
+    const bool inherited = (change & kInherited) != 0;
+    const bool structural = (change & (kScale | kParent)) != 0;
+    if (own) {
+        // A collider on a body moves with it: Bullet moves it, nothing to push.
+        if (inherited && !structural && collider.state_->host) return;
+    } else if (inherited) {
+        return;  // the collider's own transform hears of it
+    }
+    world.QueueCollider(collider, (change & kParent) != 0);
+}
+
+void ColliderWatch::TransformDestroyed(Transform&) {
+    watched = nullptr;
+}
+
+void PhysicsWorldImpl::Watch(Collider& c) {
+    ColliderState& st = *c.state_;
+    st.watches.clear();
+    st.watches.push_back(std::make_unique<ColliderWatch>(*this, c, c.transform(), true));
+    if (!st.host) return;
+    for (Transform* t = c.transform().parent(); t && t != &st.host->transform(); t = t->parent())
+        st.watches.push_back(std::make_unique<ColliderWatch>(*this, c, *t, false));
 }
 
 btTransform PhysicsWorldImpl::BodyFrame(const Rigidbody& rb) const {
@@ -83,11 +162,14 @@ void PhysicsWorldImpl::Place(Collider& c, Rigidbody* host) {
     st.parent = c.transform().parent();
     st.chain = Chain(c, host);
     st.placed = true;
+    st.checkedVersion = ~std::uint64_t{0};
+    Watch(c);
 
     const ShapeSpec shapeData = c.shape();
     const Vec3 scale = c.transform().lossyScale();
     // Bullet has no moving concave shapes; a mesh on a body becomes its hull.
-    const bool hull = shapeData.kind == ShapeSpec::Kind::Mesh && (shapeData.convex || host != nullptr);
+    const bool hull =
+        shapeData.kind == ShapeSpec::Kind::Mesh && (shapeData.convex || host != nullptr);
     if (!st.built || !(shapeData == st.shapeData) || scale != st.scale || hull != st.hull) {
         st.built = true;
         st.broken = false;
@@ -179,6 +261,7 @@ void PhysicsWorldImpl::Unplace(Collider& c) {
     }
     st.host = nullptr;
     st.placed = false;
+    st.watches.clear();
     st.tag = {};
 }
 
@@ -380,20 +463,6 @@ void PhysicsWorldImpl::PushTransforms() {
         }
         s.movePosition.reset();
         s.moveRotation.reset();
-    }
-    for (Collider* c : colliders) {
-        ColliderState& st = *c->state_;
-        if (!st.object || st.host) continue;
-        const Transform& t = c->transform();
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
-        if (p == st.lastPosition && q == st.lastRotation) continue;
-        const btTransform frame = ColliderFrame(*c);
-        st.object->setWorldTransform(frame);
-        st.object->setInterpolationWorldTransform(frame);
-        world.updateSingleAabb(st.object.get());
-        st.lastPosition = p;
-        st.lastRotation = q;
     }
 }
 
