@@ -25,14 +25,14 @@ struct DrivingLevel {
     std::filesystem::path dir;
     std::unique_ptr<engine::GameHost> host;
 
-    DrivingLevel() {
+    explicit DrivingLevel(int level) {
         dir = std::filesystem::temp_directory_path() /
               ("stuntdrive-bench-level-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         host = std::make_unique<engine::GameHost>(engine::GameHost::Options{dir, {}, 1, {}});
         host->Start();
         engine::Engine& e = host->engine();
-        e.store().SetInt(keys::level_number, 0);
+        e.store().SetInt(keys::level_number, level);
         e.store().SetInt(keys::MMum, 0);
         e.RequestSceneLoad("VRO_GamePlay");
         for (int i = 0; i < 600 && !VRO_PlayUI::LevelInstantiated; ++i) host->Frame(1.0 / 60);
@@ -47,21 +47,55 @@ struct DrivingLevel {
     }
 };
 
-void BM_GameplayFrameLevel0(benchmark::State& state) {
-    DrivingLevel level;
+void GameplayFrames(benchmark::State& state, int levelNumber) {
+    DrivingLevel level(levelNumber);
     for (auto _ : state) level.host->Frame(1.0 / 60);
 }
-// 600 frames: ten seconds of driving from the start, while the car is still on the level.
-BENCHMARK(BM_GameplayFrameLevel0)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
 
 // The same world, stepped for the same 1/60 s of game time at the same internal step.
-void BM_BulletOnlyLevel0(benchmark::State& state) {
-    DrivingLevel level;
+void BulletSteps(benchmark::State& state, int levelNumber) {
+    DrivingLevel level(levelNumber);
     engine::PhysicsWorld* world = level.host->engine().service<engine::PhysicsWorld>();
     const float fixed = level.host->engine().clocks().fixedDeltaTime();
     const btScalar internal = fixed / static_cast<float>(world->substeps());
     for (auto _ : state) world->bullet().stepSimulation(1.0f / 60.0f, 64, internal);
 }
+
+// 600 frames: ten seconds of driving from the start. Each repetition loads the level afresh.
+void BM_GameplayFrameLevel0(benchmark::State& state) {
+    GameplayFrames(state, 0);
+}
+BENCHMARK(BM_GameplayFrameLevel0)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
+
+void BM_BulletOnlyLevel0(benchmark::State& state) {
+    BulletSteps(state, 0);
+}
 BENCHMARK(BM_BulletOnlyLevel0)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
+
+// The level with the most colliders of each kind of level: 13 (mega ramp), 17 (jimma),
+// 19 (impossible) and 11 (deadly).
+void BM_GameplayFrameBusiest(benchmark::State& state) {
+    GameplayFrames(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_GameplayFrameBusiest)
+    ->Arg(13)
+    ->Arg(17)
+    ->Arg(19)
+    ->Arg(11)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(5);
+
+void BM_BulletOnlyBusiest(benchmark::State& state) {
+    BulletSteps(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_BulletOnlyBusiest)
+    ->Arg(13)
+    ->Arg(17)
+    ->Arg(19)
+    ->Arg(11)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(5);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // One physics step of a track-sized world: what each fixed step costs the frame.
 #include <benchmark/benchmark.h>
 
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
@@ -12,10 +14,8 @@ namespace {
 
 // 500 static boxes laid out as a road of tiles with kerbs, and 20 dynamic boxes dropped onto
 // it, some resting and some still moving when the timing starts.
-void BM_PhysicsFixedStep(benchmark::State& state) {
-    engine::Engine e({});
+void BuildTrack(engine::Engine& e, engine::PhysicsWorld& world) {
     engine::Scene& scene = e.CreateEmptyScene("bench");
-    auto& world = e.AddService<engine::PhysicsWorld>(e);
     for (int i = 0; i < 500; ++i) {
         engine::GameObject& tile = scene.CreateObject("Tile");
         const float x = static_cast<float>(i % 25) * 4.0f;
@@ -32,8 +32,34 @@ void BM_PhysicsFixedStep(benchmark::State& state) {
         rb.SetVelocity({static_cast<float>(i % 3), 0.0f, 1.0f});
     }
     for (int i = 0; i < 50; ++i) world.FixedStep(0.02f);  // settle the first contacts
+}
+
+void BM_PhysicsFixedStep(benchmark::State& state) {
+    engine::Engine e({});
+    auto& world = e.AddService<engine::PhysicsWorld>(e);
+    BuildTrack(e, world);
     for (auto _ : state) world.FixedStep(0.02f);
 }
-BENCHMARK(BM_PhysicsFixedStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsFixedStep)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The engine's frame with that world: what the engine adds to the physics when nothing else
+// runs.
+void BM_EngineFrameTrack(benchmark::State& state) {
+    engine::Engine e({});
+    auto& world = e.AddService<engine::PhysicsWorld>(e);
+    BuildTrack(e, world);
+    for (auto _ : state) e.Frame(0.02);
+}
+BENCHMARK(BM_EngineFrameTrack)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The same world stepped by Bullet alone, for the same 0.02 s at the same internal step.
+void BM_BulletOnlyTrack(benchmark::State& state) {
+    engine::Engine e({});
+    auto& world = e.AddService<engine::PhysicsWorld>(e);
+    BuildTrack(e, world);
+    const btScalar internal = 0.02f / static_cast<float>(world.substeps());
+    for (auto _ : state) world.bullet().stepSimulation(0.02f, 64, internal);
+}
+BENCHMARK(BM_BulletOnlyTrack)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace

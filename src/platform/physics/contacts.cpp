@@ -41,6 +41,15 @@ void PhysicsWorldImpl::ScanContacts(bool final) {
         if (!t0 || !t1) continue;
         const bool trigger = t0->trigger || t1->trigger;
         const btScalar limit = trigger ? btScalar(0) : kContactOffset;
+        // The points of a manifold nearly always belong to one pair of colliders (a body's
+        // compound can give several): the pair is looked up when the colliders change.
+        // Between two colliders of their own, the first point that counts says all there is.
+        const bool onePair = t0->collider && t1->collider;
+        Collider* lastC0 = nullptr;
+        Collider* lastC1 = nullptr;
+        bool swapped = false;
+        PairKey key{};
+        ContactPair* known = nullptr;  // the pair's entry, when it has one
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             const bool close = pt.getDistance() < limit;
@@ -48,18 +57,25 @@ void PhysicsWorldImpl::ScanContacts(bool final) {
             Collider* c0 = Resolve(*t0, pt.m_index0);
             Collider* c1 = Resolve(*t1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            const bool swapped = std::less<Collider*>()(c1, c0);
-            const PairKey key = swapped ? PairKey{c1, c0} : PairKey{c0, c1};
-            if (!close) {
-                // Solids that touch stay touching while Bullet keeps any point between them,
-                // so a landing that settles with a hop is still one contact.
+            if (c0 != lastC0 || c1 != lastC1) {
+                lastC0 = c0;
+                lastC1 = c1;
+                swapped = std::less<Collider*>()(c1, c0);
+                key = swapped ? PairKey{c1, c0} : PairKey{c0, c1};
                 auto it = pairs.find(key);
-                if (it == pairs.end() || !it->second.active) continue;
+                known = it == pairs.end() ? nullptr : &it->second;
             }
-            ContactPair& pair = pairs[key];
+            // Solids that touch stay touching while Bullet keeps any point between them, so a
+            // landing that settles with a hop is still one contact.
+            if (!close && (!known || !known->active)) continue;
+            if (!known) known = &pairs[key];  // entries stay put while others are added
+            ContactPair& pair = *known;
             if (!pair.active) pair.trigger = trigger;
             (final ? pair.final : pair.touched) = true;
-            if (trigger || final || pair.active || pair.captured) continue;
+            if (trigger || final || pair.active || pair.captured) {
+                if (onePair) break;
+                continue;
+            }
 
             // The first touch of a new solid contact: how fast they met, and where.
             pair.captured = true;
@@ -79,6 +95,7 @@ void PhysicsWorldImpl::ScanContacts(bool final) {
                     {ToVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5)),
                      ToVec(normal), p.getDistance()});
             }
+            if (onePair) break;
         }
     }
 }

@@ -93,8 +93,8 @@ BuiltShape BuildShape(const Collider& collider, const ShapeSpec& shapeData, cons
             break;
         }
         case ShapeSpec::Kind::Sphere: {
-            const float r =
-                std::max(std::abs(shapeData.radius) * std::max({scale.x, scale.y, scale.z}), kMinExtent);
+            const float r = std::max(
+                std::abs(shapeData.radius) * std::max({scale.x, scale.y, scale.z}), kMinExtent);
             out.shape = std::make_unique<btSphereShape>(r);
             out.volume = 4.0 / 3.0 * pi * r * r * r;
             break;

@@ -81,6 +81,8 @@ struct PhysicsWorldImpl {
     std::map<int, std::function<void(float)>> substepCallbacks;
     int nextCallbackId = 1;
     float stepLength = 0.02f;
+    int substep = 0;  // of the step running now
+    int substepCount = 1;
 
     // --- registration (from the components' OnEnable/OnDisable) ---
     void Add(Collider& c);
@@ -112,6 +114,8 @@ struct PhysicsWorldImpl {
 
     // --- one step ---
     void Step(float dt, int substeps);
+    static void PreTick(btDynamicsWorld* bullet, btScalar h);
+    static void PostTick(btDynamicsWorld* bullet, btScalar h);
     void BeforeSubstep(float h, int k, int n);
     void ClampFastMotion();
     void WriteBack();

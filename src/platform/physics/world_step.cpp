@@ -19,12 +19,18 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
         pair.contacts.clear();
     }
     const float h = dt / static_cast<float>(substeps);
-    for (int k = 0; k < substeps; ++k) {
-        BeforeSubstep(h, k, substeps);
-        world.stepSimulation(h, 0, h);
-        ClampFastMotion();
-        ScanContacts(false);
-    }
+    // One call into Bullet for the whole step, with the game's work around each internal step
+    // in Bullet's tick callbacks: a call per substep would repeat what Bullet does once a call
+    // (a pass over every object, static ones included, for kinematic state). Half a substep
+    // more than the step, with the count capped at `substeps`, makes Bullet's accumulator run
+    // exactly `substeps` steps of h whatever its rounding.
+    substep = 0;
+    substepCount = substeps;
+    world.setInternalTickCallback(&PhysicsWorldImpl::PreTick, this, true);
+    world.setInternalTickCallback(&PhysicsWorldImpl::PostTick, this, false);
+    world.stepSimulation(dt + 0.5f * h, substeps, h);
+    world.setInternalTickCallback(nullptr, nullptr, true);
+    world.setInternalTickCallback(nullptr, nullptr, false);
     WriteBack();
     for (Rigidbody* rb : bodies) {
         RigidbodyState& s = *rb->state_;
@@ -40,6 +46,24 @@ void PhysicsWorldImpl::Step(float dt, int substeps) {
         ScanContacts(true);
     }
     DeliverContacts();
+}
+
+void PhysicsWorldImpl::PreTick(btDynamicsWorld* bullet, btScalar h) {
+    auto& self = *static_cast<PhysicsWorldImpl*>(bullet->getWorldUserInfo());
+    if (self.substep > 0) {
+        // Bullet applies gravity once a call and clears forces after its last internal step;
+        // each substep starts from gravity alone, as the game's forces are applied per substep.
+        self.world.clearForces();
+        self.world.applyGravity();
+    }
+    self.BeforeSubstep(h, self.substep, self.substepCount);
+}
+
+void PhysicsWorldImpl::PostTick(btDynamicsWorld* bullet, btScalar) {
+    auto& self = *static_cast<PhysicsWorldImpl*>(bullet->getWorldUserInfo());
+    self.ClampFastMotion();
+    self.ScanContacts(false);
+    ++self.substep;
 }
 
 void PhysicsWorldImpl::MoveFollowers() {
@@ -80,6 +104,7 @@ void PhysicsWorldImpl::BeforeSubstep(float h, int k, int n) {
                 step.setOrigin(s.moveFrom.getOrigin().lerp(s.moveTo.getOrigin(), f));
                 step.setRotation(s.moveFrom.getRotation().slerp(s.moveTo.getRotation(), f));
                 body.setWorldTransform(step);
+                body.saveKinematicState(h);
             }
             continue;
         }

@@ -120,8 +120,10 @@ void ColliderWatch::TransformChanged(Transform&, unsigned change) {
     const bool inherited = (change & kInherited) != 0;
     const bool structural = (change & (kScale | kParent)) != 0;
     if (own) {
-        // A collider on a body moves with it: Bullet moves it, nothing to push.
-        if (inherited && !structural && collider.state_->host) return;
+        // A collider on a body moves with it (Bullet moves it, nothing to push), and so does
+        // one on the body's own object however that moves.
+        const Rigidbody* host = collider.state_->host;
+        if (host && !structural && (inherited || watched == &host->transform())) return;
     } else if (inherited) {
         return;  // the collider's own transform hears of it
     }
