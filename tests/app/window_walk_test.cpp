@@ -9,6 +9,7 @@
 #include "helpers/temp_dir.h"
 #include "platform/host/game_host.h"
 #include "platform/render/ad_overlay.h"
+#include "platform/render/screenshot.h"
 #include "platform/render/ui_layout.h"
 #include "platform/render/window_frontend.h"
 #include "platform/sdk/mobile_ads_sdk.h"
@@ -83,6 +84,16 @@ class WindowWalk : public ::testing::Test {
         const engine::PixelRect r = *engine::FullScreenAdCloseControl();
         EXPECT_GT(r.x + r.width / 2, frontend_->window().width() / 2);  // top right
         EXPECT_LT(r.y + r.height / 2, frontend_->window().height() / 4);
+        // Nothing covers the control, not even a banner showing at the top of the screen.
+        const engine::PixelImage shot =
+            engine::ReadFramebuffer(frontend_->window().width(), frontend_->window().height());
+        const size_t at = (static_cast<size_t>(r.y + r.height / 2) * shot.width +
+                           static_cast<size_t>(r.x + r.width / 2)) *
+                          4;
+        ASSERT_LT(at + 2, shot.rgba.size());
+        // Banners are near white; the control is a blue button on the ad's dark ground.
+        EXPECT_FALSE(shot.rgba[at] > 220 && shot.rgba[at + 1] > 220 && shot.rgba[at + 2] > 220)
+            << "a banner is drawn over the close control";
         ASSERT_TRUE(e().service<engine::MobileAdsSdk>()->CloseShowingAd());
         EXPECT_TRUE(RunUntil(
             [&] {

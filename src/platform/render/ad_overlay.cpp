@@ -77,10 +77,13 @@ void DrawAds(Engine& engine) {
     MobileAdsSdk* sdk = engine.service<MobileAdsSdk>();
     if (!sdk) return;
     const ScreenSize screen = engine.device().screen();
-    for (const BannerLayout& banner : sdk->bannerLayouts(screen))
-        if (banner.visible) DrawBanner(banner);
+    const std::optional<ShowingAd> ad = sdk->showingAd();
+    // A full-screen ad covers the whole screen, banners too (they would hide its close button).
+    if (!ad)
+        for (const BannerLayout& banner : sdk->bannerLayouts(screen))
+            if (banner.visible) DrawBanner(banner);
     lastCloseControl.reset();
-    if (const std::optional<ShowingAd> ad = sdk->showingAd()) DrawFullScreenAd(*sdk, *ad);
+    if (ad) DrawFullScreenAd(*sdk, *ad);
 }
 
 std::optional<PixelRect> FullScreenAdCloseControl() {
