@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
@@ -91,20 +92,44 @@ const char* ToString(DependencyStatus status) {
 
 // ---------------------------------------------------------------- the check handle
 
+// Holds the worker's answer back until the main thread is ready for it: the callback then runs
+// while the main thread waits at a point of its own frame, never at whatever moment the worker
+// happens to finish, so a run's log and trace come out the same every time.
+struct AnswerGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void Open() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    void WaitOpen() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+};
+
 struct DependencyCheck::State {
     std::mutex joinMutex;
     std::thread worker;
     // Shared with the worker, which sets it after its callback, when this state may be gone.
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<AnswerGate> gate = std::make_shared<AnswerGate>();
     std::uint64_t answerFrame = 0;  // the main thread waits for the answer from this frame on
 
     void Join() {
         if (runningCheck == this) return;
+        gate->Open();
         std::lock_guard lock(joinMutex);
         if (worker.joinable()) worker.join();
     }
 
     ~State() {
+        gate->Open();
         // Only reached on the worker itself when its callback let go of the last handle; the
         // thread is about to end then, and cannot join itself.
         if (worker.joinable()) {
@@ -184,15 +209,19 @@ DependencyCheck AnalyticsSdk::CheckAndFixDependenciesAsync(
 
     auto state = std::make_shared<DependencyCheck::State>();
     state->answerFrame =
-        engine_.frameCount() +
-        static_cast<std::uint64_t>(std::max(1, engine_.settings().Get("/analytics/answerFrames", 2)));
+        engine_.frameCount() + static_cast<std::uint64_t>(std::max(
+                                   1, engine_.settings().Get("/analytics/answerFrames", 2)));
+    // Held, the answer waits for its frame: the game's runs repeat to the byte. Not held, it
+    // comes whenever the worker is done, as a device's would.
+    if (!engine_.settings().Get("/analytics/holdAnswers", false)) state->gate->Open();
     Log& log = engine_.log();
     try {
         state->worker =
             std::thread([done = std::move(done), finished = state->finished, identity = state.get(),
-                         file = eventsFile_, decided, &log]() mutable {
-                runningCheck = identity;
+                         gate = state->gate, file = eventsFile_, decided, &log]() mutable {
                 const DependencyStatus status = decided ? *decided : CheckEventsFile(file, log);
+                gate->WaitOpen();
+                runningCheck = identity;
                 try {
                     if (done) done(status);
                 } catch (const std::exception& e) {

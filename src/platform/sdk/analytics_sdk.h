@@ -93,9 +93,11 @@ class AnalyticsSdk final : public EngineService {
     // <data-dir>/analytics.jsonl, or empty when the engine has no data folder.
     const std::filesystem::path& eventsFile() const { return eventsFile_; }
 
-    // A check answers on its own thread, but never later than "/analytics/answerFrames"
-    // (default 2) frames after it was asked: the main thread waits for it then, so a headless
-    // run, whose frames take microseconds, sees the answer on the same frame every time.
+    // A check answers on its own thread, and never later than "/analytics/answerFrames"
+    // (default 2) frames after it was asked: the main thread waits for it then. With
+    // "/analytics/holdAnswers" (the game's setting) the answer is held until then, between
+    // frames, while the main thread waits: it lands on the same frame every run, however fast
+    // the frames or the worker are.
     void BetweenFrames() override;
 
     // Waits for every check still running, so no callback comes after the engine is gone.

@@ -161,6 +161,25 @@ struct GatedCallback {
     }
 };
 
+// The game holds answers for their frame, so that its runs repeat: however soon the worker is
+// done, the callback runs between frames 1 and 2, while the main thread waits for it.
+TEST_F(AnalyticsSdkTest, AHeldAnswerComesOnItsFrameAndNotBefore) {
+    engine_.settings().Merge({{"analytics", {{"holdAnswers", true}, {"answerFrames", 2}}}});
+    std::atomic<std::uint64_t> answeredAt{0};
+    std::atomic<bool> answered{false};
+    DependencyCheck check = sdk_.CheckAndFixDependenciesAsync([&](DependencyStatus) {
+        answeredAt = engine_.frameCount();
+        answered = true;
+    });
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_FALSE(answered) << "frame " << frame;
+        engine_.Frame(1.0 / 60);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(check.finished());
+    EXPECT_EQ(answeredAt, 2u);
+}
+
 TEST_F(AnalyticsSdkTest, DestroyingTheHandleWaitsForTheCallback) {
     GatedCallback gate;
     std::thread releaser;
