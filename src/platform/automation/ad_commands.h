@@ -5,7 +5,12 @@
 namespace engine {
 
 class Engine;
+class ScriptOperands;
 struct ScriptCommand;
+
+// How `ads` and `consent` lines are read: the setting, then its operands.
+void ReadAdsCommand(ScriptOperands& operands, ScriptCommand& command);
+void ReadConsentCommand(ScriptOperands& operands, ScriptCommand& command);
 
 // The scenario scripts' hold on the mobile ads SDK: fill per format, latency, the callback
 // thread, failure to show, the MobileAds adapter, offline, and closing the full-screen ad on

@@ -10,6 +10,11 @@
 
 namespace engine {
 
+struct ScriptCommandRow;
+
+// Which command a line is. What a command does lives in its row of the command table
+// (script_commands.cpp); the kind is only for code that asks about a script from outside, as
+// the headless run does to know whether a script takes pictures.
 enum class CommandKind {
     Dt,
     Frames,
@@ -54,6 +59,7 @@ inline constexpr double kShortestFrameTime = 1e-6;
 // One script line, read and checked. Only the operands of its kind are set.
 struct ScriptCommand {
     CommandKind kind{};
+    const ScriptCommandRow* row = nullptr;  // how it runs and what it expects
     int line = 0;
     std::string source;  // the line as written, without its comment
 

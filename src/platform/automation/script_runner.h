@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/automation/script_commands.h"
 #include "platform/automation/script_parser.h"
 
 namespace engine {
@@ -27,25 +28,19 @@ class ScriptRunner {
     static constexpr double kDefaultFrameTime = 1.0 / 60.0;
 
     // `out` receives the output of `print`, one line each, flushed.
-    ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
+    ScriptRunner(Engine& engine, std::ostream& out)
+        : engine_(engine), stage_(engine, out, kDefaultFrameTime) {}
 
-    double frameTime() const { return frameTime_; }
-    void SetFrameTime(double seconds) { frameTime_ = seconds; }
+    double frameTime() const { return stage_.frameTime(); }
+    void SetFrameTime(double seconds) { stage_.SetFrameTime(seconds); }
 
     // Runs every command in order and stops at the first that fails.
     std::optional<ScriptFailure> Run(const Script& script);
     std::optional<ScriptFailure> Execute(const ScriptCommand& command);
 
   private:
-    void AdvanceFrame();
-    // Frames until `done` holds or `seconds` of real time have passed; true when it held.
-    template <class Done>
-    bool AdvanceUntil(double seconds, Done&& done);
-    void Perform(const ScriptCommand& command);
-
     Engine& engine_;
-    std::ostream& out_;
-    double frameTime_ = kDefaultFrameTime;
+    ScriptStage stage_;  // what each command's row acts on
 };
 
 // Frames of `frameTime` that cover `seconds`: 0 for none, and a count that never overflows for
