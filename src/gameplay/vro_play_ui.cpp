@@ -10,61 +10,13 @@ void VRO_PlayUI::Awake() {
     inst = engine::Ref<VRO_PlayUI>(this);
 }
 
+// Each entry of the header's field list becomes one data field under its own name.
+#define VRO_PLAY_UI_REGISTER_FIELD(type, name, init) t.Field(#name, &P::name);
+
 STUNTDRIVE_REGISTER_COMPONENT(VRO_PlayUI, [](engine::TypeInfo<VRO_PlayUI>& t) {
     using P = VRO_PlayUI;
-    t.Field("RcPanel", &P::RcPanel)
-        .Field("PausePanel", &P::PausePanel)
-        .Field("FailPanel", &P::FailPanel)
-        .Field("CompletePanel", &P::CompletePanel)
-        .Field("rccam", &P::rccam)
-        .Field("PurchasedText", &P::PurchasedText)
-        .Field("LowCashText", &P::LowCashText)
-        .Field("Loadingpanel", &P::Loadingpanel)
-        .Field("RCCCanves", &P::RCCCanves)
-        .Field("RevivePanel", &P::RevivePanel)
-        .Field("PlayPanel", &P::PlayPanel)
-        .Field("DesertUnlockPanel", &P::DesertUnlockPanel)
-        .Field("CityUnlockPanel", &P::CityUnlockPanel)
-        .Field("CurrentLevelObject", &P::CurrentLevelObject)
-        .Field("level", &P::level)
-        .Field("RefMegaRampCarModle", &P::RefMegaRampCarModle)
-        .Field("RefOtherCarModle", &P::RefOtherCarModle)
-        .Field("stars", &P::stars)
-        .Field("ModleNum", &P::ModleNum)
-        .Field("RefMegaramplvl", &P::RefMegaramplvl)
-        .Field("RefDeadlyLeavel", &P::RefDeadlyLeavel)
-        .Field("RefImpossibleLevel", &P::RefImpossibleLevel)
-        .Field("Refjimmalavel", &P::Refjimmalavel)
-        .Field("CurrentModeStartingPoint", &P::CurrentModeStartingPoint)
-        .Field("CurrentCar", &P::CurrentCar)
-        .Field("uianim", &P::uianim)
-        .Field("tfunction", &P::tfunction)
-        .Field("otb", &P::otb)
-        .Field("bullereffect", &P::bullereffect)
-        .Field("deadlystartpos", &P::deadlystartpos)
-        .Field("jimmapos", &P::jimmapos)
-        .Field("Imposibletrackspos", &P::Imposibletrackspos)
-        .Field("megarampStartPosition", &P::megarampStartPosition)
-        .Field("failXCount", &P::failXCount)
-        .Field("Cashin", &P::Cashin)
-        .Field("levelReward", &P::levelReward)
-        .Field("NewReward", &P::NewReward)
-        .Field("revivetext", &P::revivetext)
-        .Field("RewardButton", &P::RewardButton)
-        .Field("internetprob", &P::internetprob)
-        .Field("internetprobRevive", &P::internetprobRevive)
-        .Field("loadCircle", &P::loadCircle)
-        .Field("WatchViseoForRevive", &P::WatchViseoForRevive)
-        .Field("LoadingforRevive", &P::LoadingforRevive)
-        .Field("AdsLoadingPanel", &P::AdsLoadingPanel)
-        .Field("CASHNUM", &P::CASHNUM)
-        .Field("Revive", &P::Revive)
-        .Field("Skybox", &P::Skybox)
-        .Field("backcount", &P::backcount)
-        .Field("controlerSlector", &P::controlerSlector)
-        .Field("watchVideoOBj", &P::watchVideoOBj)
-        .Field("failtextForCar", &P::failtextForCar)
-        .Operation("LevelSelection", &P::LevelSelection)
+    VRO_PLAY_UI_FIELDS(VRO_PLAY_UI_REGISTER_FIELD)
+    t.Operation("LevelSelection", &P::LevelSelection)
         .Operation("showStars", &P::showStars)
         .Operation("SetControls", &P::SetControls)
         .Operation("EnvirementSet", &P::EnvirementSet)
@@ -96,3 +48,5 @@ STUNTDRIVE_REGISTER_COMPONENT(VRO_PlayUI, [](engine::TypeInfo<VRO_PlayUI>& t) {
         .Static("isnextClick", &P::isnextClick)
         .Static("LevelInstantiated", &P::LevelInstantiated);
 });
+
+#undef VRO_PLAY_UI_REGISTER_FIELD

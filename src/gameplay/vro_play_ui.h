@@ -17,59 +17,71 @@ class VRO_PlayUI : public engine::Component {
   public:
     using Object = engine::Ref<engine::GameObject>;
     using TextRef = engine::Ref<engine::Text>;
+    // Spelled as aliases because a comma in a type would split a FIELD entry below.
+    using SkyboxSet = std::array<engine::AssetReference, 3>;
+    using ControlSelectors = std::array<Object, 3>;
 
-    Object RcPanel;
-    Object PausePanel;
-    Object FailPanel;
-    Object CompletePanel;
-    Object rccam;
-    Object PurchasedText;
-    Object LowCashText;
-    Object Loadingpanel;
-    Object RCCCanves;
-    Object RevivePanel;
-    Object PlayPanel;
-    Object DesertUnlockPanel;
-    Object CityUnlockPanel;
-    Object CurrentLevelObject;
-    std::vector<engine::AssetReference> level;
-    std::vector<engine::AssetReference> RefMegaRampCarModle;
-    std::vector<engine::AssetReference> RefOtherCarModle;
-    std::vector<Object> stars;
-    int ModleNum = 0;
-    engine::AssetReference RefMegaramplvl;
-    engine::AssetReference RefDeadlyLeavel;
-    engine::AssetReference RefImpossibleLevel;
-    engine::AssetReference Refjimmalavel;
-    Object CurrentModeStartingPoint;
-    Object CurrentCar;
-    engine::Ref<engine::Animator> uianim;
-    bool tfunction = false;
-    bool otb = false;
-    Object bullereffect;
-    Object deadlystartpos;
-    Object jimmapos;
-    Object Imposibletrackspos;
-    Object megarampStartPosition;
-    int failXCount = 0;
-    TextRef Cashin;
-    TextRef levelReward;
-    TextRef NewReward;
-    TextRef revivetext;
-    Object RewardButton;
-    Object internetprob;
-    Object internetprobRevive;
-    Object loadCircle;
-    Object WatchViseoForRevive;
-    Object LoadingforRevive;
-    Object AdsLoadingPanel;
-    int CASHNUM = 0;
-    bool Revive = false;
-    std::array<engine::AssetReference, 3> Skybox;  // sky of environments 0, 1, 2
-    int backcount = 0;
-    std::array<Object, 3> controlerSlector;
-    Object watchVideoOBj;
-    Object failtextForCar;
+// The scene files under assets/scenes/ and the scripts reach these fields by name, so each field
+// is written down once, here: FIELD(type, name, initial value). This list declares the members
+// just below, and the registration in vro_play_ui.cpp expands it again into the data names, in
+// this order. A new field goes into the list and nowhere else.
+#define VRO_PLAY_UI_FIELDS(FIELD)                                       \
+    FIELD(Object, RcPanel, {})                                          \
+    FIELD(Object, PausePanel, {})                                       \
+    FIELD(Object, FailPanel, {})                                        \
+    FIELD(Object, CompletePanel, {})                                    \
+    FIELD(Object, rccam, {})                                            \
+    FIELD(Object, PurchasedText, {})                                    \
+    FIELD(Object, LowCashText, {})                                      \
+    FIELD(Object, Loadingpanel, {})                                     \
+    FIELD(Object, RCCCanves, {})                                        \
+    FIELD(Object, RevivePanel, {})                                      \
+    FIELD(Object, PlayPanel, {})                                        \
+    FIELD(Object, DesertUnlockPanel, {})                                \
+    FIELD(Object, CityUnlockPanel, {})                                  \
+    FIELD(Object, CurrentLevelObject, {})                               \
+    FIELD(std::vector<engine::AssetReference>, level, {})               \
+    FIELD(std::vector<engine::AssetReference>, RefMegaRampCarModle, {}) \
+    FIELD(std::vector<engine::AssetReference>, RefOtherCarModle, {})    \
+    FIELD(std::vector<Object>, stars, {})                               \
+    FIELD(int, ModleNum, 0)                                             \
+    FIELD(engine::AssetReference, RefMegaramplvl, {})                   \
+    FIELD(engine::AssetReference, RefDeadlyLeavel, {})                  \
+    FIELD(engine::AssetReference, RefImpossibleLevel, {})               \
+    FIELD(engine::AssetReference, Refjimmalavel, {})                    \
+    FIELD(Object, CurrentModeStartingPoint, {})                         \
+    FIELD(Object, CurrentCar, {})                                       \
+    FIELD(engine::Ref<engine::Animator>, uianim, {})                    \
+    FIELD(bool, tfunction, false)                                       \
+    FIELD(bool, otb, false)                                             \
+    FIELD(Object, bullereffect, {})                                     \
+    FIELD(Object, deadlystartpos, {})                                   \
+    FIELD(Object, jimmapos, {})                                         \
+    FIELD(Object, Imposibletrackspos, {})                               \
+    FIELD(Object, megarampStartPosition, {})                            \
+    FIELD(int, failXCount, 0)                                           \
+    FIELD(TextRef, Cashin, {})                                          \
+    FIELD(TextRef, levelReward, {})                                     \
+    FIELD(TextRef, NewReward, {})                                       \
+    FIELD(TextRef, revivetext, {})                                      \
+    FIELD(Object, RewardButton, {})                                     \
+    FIELD(Object, internetprob, {})                                     \
+    FIELD(Object, internetprobRevive, {})                               \
+    FIELD(Object, loadCircle, {})                                       \
+    FIELD(Object, WatchViseoForRevive, {})                              \
+    FIELD(Object, LoadingforRevive, {})                                 \
+    FIELD(Object, AdsLoadingPanel, {})                                  \
+    FIELD(int, CASHNUM, 0)                                              \
+    FIELD(bool, Revive, false)                                          \
+    FIELD(SkyboxSet, Skybox, {}) /* sky of environments 0, 1, 2 */      \
+    FIELD(int, backcount, 0)                                            \
+    FIELD(ControlSelectors, controlerSlector, {})                       \
+    FIELD(Object, watchVideoOBj, {})                                    \
+    FIELD(Object, failtextForCar, {})
+
+#define VRO_PLAY_UI_DECLARE_FIELD(type, name, init) type name = init;
+    VRO_PLAY_UI_FIELDS(VRO_PLAY_UI_DECLARE_FIELD)
+#undef VRO_PLAY_UI_DECLARE_FIELD
 
     // Class-wide: they carry state from one scene to the next.
     static engine::Ref<VRO_PlayUI> inst;

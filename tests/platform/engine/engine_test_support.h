@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "helpers/call_journal.h"
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -18,17 +18,19 @@ namespace engine::enginetest {
 
 // Every hook a Probe receives, written as "<name>.<Hook>", so one journal shows the order of
 // calls across several objects.
-using Journal = std::vector<std::string>;
+using Journal = test_helpers::CallJournal;
+using test_helpers::CountOf;
+using test_helpers::OnlyHook;
 
 class Probe : public Component {
   public:
-    Probe(Journal& journal, std::string name) : journal_(&journal), name_(std::move(name)) {}
+    Probe(Journal& journal, std::string name) : notes_(journal, std::move(name)) {}
 
     // Runs after the hook was noted, for tests that make a hook do something.
     std::function<void(const std::string& hook)> react;
 
-    const std::string& name() const { return name_; }
-    void Note(const std::string& what) { journal_->push_back(name_ + "." + what); }
+    const std::string& name() const { return notes_.name(); }
+    void Note(const std::string& what) { notes_.Note(what); }
 
     void Awake() override { Hook("Awake"); }
     void OnEnable() override { Hook("OnEnable"); }
@@ -45,24 +47,8 @@ class Probe : public Component {
         if (react) react(hook);
     }
 
-    Journal* journal_;
-    std::string name_;
+    test_helpers::CallRecorder notes_;
 };
-
-inline int CountOf(const Journal& journal, const std::string& entry) {
-    return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
-}
-
-// The entries of one hook, in order ("Update" keeps "A.Update", "B.Update" ...).
-inline Journal OnlyHook(const Journal& journal, const std::string& hook) {
-    Journal out;
-    const std::string suffix = "." + hook;
-    for (const std::string& entry : journal)
-        if (entry.size() > suffix.size() &&
-            entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
-            out.push_back(entry);
-    return out;
-}
 
 // One engine without store or settings, and an empty scene to build objects in.
 class EngineTest : public ::testing::Test {

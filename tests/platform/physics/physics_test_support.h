@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "helpers/call_journal.h"
 #include "platform/engine/component.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -20,11 +20,13 @@
 namespace engine::physicstest {
 
 // Contact calls as "<receiver>.<Hook>(<other object>)", in the order they came.
-using Journal = std::vector<std::string>;
+using Journal = test_helpers::CallJournal;
+using test_helpers::CountOf;
+using test_helpers::OnlyHook;
 
 class ContactProbe : public Component {
   public:
-    ContactProbe(Journal& journal, std::string name) : journal_(&journal), name_(std::move(name)) {}
+    ContactProbe(Journal& journal, std::string name) : notes_(journal, std::move(name)) {}
 
     // Runs after the call was noted, for tests that make a handler do something.
     std::function<void(const std::string& hook, Collider& other)> react;
@@ -39,16 +41,11 @@ class ContactProbe : public Component {
 
   private:
     void Note(const std::string& hook, Collider& other) {
-        journal_->push_back(name_ + "." + hook + "(" + other.gameObject().name() + ")");
+        notes_.Note(hook, other.gameObject().name());
         if (react) react(hook, other);
     }
-    Journal* journal_;
-    std::string name_;
+    test_helpers::CallRecorder notes_;
 };
-
-inline int CountOf(const Journal& journal, const std::string& entry) {
-    return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
-}
 
 // One engine with a physics world and an empty scene; frames of exactly one fixed step.
 class PhysicsTest : public ::testing::Test {
