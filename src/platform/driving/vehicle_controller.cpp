@@ -90,7 +90,7 @@ void VehicleController::OnDestroy() {
 
 void VehicleController::CreateRig() {
     if (rig_) return;
-    PhysicsWorld* world = PhysicsWorld::Find();
+    PhysicsWorld* world = PhysicsWorld::Find(engine());
     Rigidbody* body = rigidbody();
     std::string error;
     if (!world)
@@ -103,8 +103,8 @@ void VehicleController::CreateRig() {
         rig_ = VehicleRig::Create(*this, *world, *body, error);
     }
     if (!rig_)
-        Engine::Current().log().Error("VehicleController on '" + gameObject().Path() +
-                                      "': cannot drive: " + error);
+        engine().log().Error("VehicleController on '" + gameObject().Path() +
+                             "': cannot drive: " + error);
 }
 
 void VehicleController::DestroyRig() {

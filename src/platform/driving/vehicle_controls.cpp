@@ -34,16 +34,16 @@ void VehicleControls::Awake() {
     if (scheme >= 0 && scheme < kSchemes) return;
     const int wanted = scheme;
     scheme = wanted < 0 ? 0 : kSchemes - 1;
-    Engine::Current().log().Error("VehicleControls on '" + gameObject().Path() +
-                                  "': there is no control scheme " + std::to_string(wanted) +
-                                  ", using " + std::to_string(scheme));
+    engine().log().Error("VehicleControls on '" + gameObject().Path() +
+                         "': there is no control scheme " + std::to_string(wanted) + ", using " +
+                         std::to_string(scheme));
 }
 
 void VehicleControls::SelectScheme(int index) {
     if (index < 0 || index >= kSchemes) {
-        Engine::Current().log().Error("VehicleControls on '" + gameObject().Path() +
-                                      "': there is no control scheme " + std::to_string(index) +
-                                      " (0 arrows, 1 tilt, 2 steering wheel)");
+        engine().log().Error("VehicleControls on '" + gameObject().Path() +
+                             "': there is no control scheme " + std::to_string(index) +
+                             " (0 arrows, 1 tilt, 2 steering wheel)");
         return;
     }
     scheme = index;
@@ -53,20 +53,20 @@ void VehicleControls::Press(const std::string& control) {
     DriveAxis axis;
     float value;
     if (!ButtonAxis(control, axis, value)) {
-        Engine::Current().log().Error("VehicleControls: no on-screen control '" + control + "'");
+        engine().log().Error("VehicleControls: no on-screen control '" + control + "'");
         return;
     }
-    Engine::Current().input().SetAxis(axis, value);
+    engine().input().SetAxis(axis, value);
 }
 
 void VehicleControls::Release(const std::string& control) {
     DriveAxis axis;
     float value;
     if (!ButtonAxis(control, axis, value)) {
-        Engine::Current().log().Error("VehicleControls: no on-screen control '" + control + "'");
+        engine().log().Error("VehicleControls: no on-screen control '" + control + "'");
         return;
     }
-    InputState& input = Engine::Current().input();
+    InputState& input = engine().input();
     // Letting go of one steering button leaves the other one's steering alone.
     if (axis == DriveAxis::Steer && input.axis(axis) != value) return;
     input.SetAxis(axis, 0.0f);

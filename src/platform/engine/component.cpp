@@ -9,6 +9,10 @@ namespace engine {
 
 Component::~Component() = default;
 
+Engine& Component::engine() const {
+    return owner_->scene().engine();
+}
+
 Transform& Component::transform() const {
     return owner_->transform();
 }
@@ -31,7 +35,7 @@ void Component::RunAwake() {
 void Component::SetLive(bool live) {
     if (live_ == live) return;
     live_ = live;
-    if (live && !started_) owner_->scene().engine().NoteStartPending();
+    if (live && !started_) engine().NoteStartPending();
     if (live)
         OnEnable();
     else

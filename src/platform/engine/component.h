@@ -10,6 +10,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Engine;
 class Collider;
 struct Collision;
 class Sequence;
@@ -35,6 +36,8 @@ class Component : public Object {
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
+    // The engine running this component's scene: platform code reaches the engine through it.
+    Engine& engine() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

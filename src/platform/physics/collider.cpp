@@ -17,7 +17,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::Find()) world->Register(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Find(engine())) world->Register(*this);
 }
 
 void Collider::OnDisable() {

@@ -59,9 +59,13 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 
 PhysicsWorld::~PhysicsWorld() = default;
 
+PhysicsWorld* PhysicsWorld::Find(Engine& engine) {
+    return engine.service<PhysicsWorld>();
+}
+
 PhysicsWorld* PhysicsWorld::Find() {
     Engine* engine = Engine::TryCurrent();
-    return engine ? engine->service<PhysicsWorld>() : nullptr;
+    return engine ? Find(*engine) : nullptr;
 }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {

@@ -46,7 +46,9 @@ class PhysicsWorld : public EngineService {
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The running engine's world, or null.
+    // The engine's world, or null. Components find theirs through their own engine(); the
+    // form without one is the class-wide lookup for game code and tests.
+    static PhysicsWorld* Find(Engine& engine);
     static PhysicsWorld* Find();
 
     Vec3 gravity() const { return gravity_; }

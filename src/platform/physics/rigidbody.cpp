@@ -36,7 +36,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::Find()) world->Register(*this);
+    if (PhysicsWorld* world = PhysicsWorld::Find(engine())) world->Register(*this);
 }
 
 void Rigidbody::OnDisable() {

@@ -25,10 +25,9 @@ void ScaleTween::Update() {
         // A tuning slip in the data: hold still at rest rather than divide by it, and say so
         // once instead of every frame.
         if (!reportedBadTuning_)
-            Engine::Current().log().Error(
-                "ScaleTween '" + gameObject().Path() +
-                "': duration must be a positive number of seconds and scaleTo "
-                "a finite factor");
+            engine().log().Error("ScaleTween '" + gameObject().Path() +
+                                 "': duration must be a positive number of seconds and scaleTo "
+                                 "a finite factor");
         reportedBadTuning_ = true;
         transform().SetLocalScale(rest_);
         return;

@@ -10,10 +10,8 @@ namespace engine {
 namespace detail {
 
 void ReportListenerFailure(const Component& owner, const char* event, const char* what) {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return;
-    engine->log().Error(owner.TypeName() + " '" + owner.gameObject().Path() + "' " + event +
-                        ": a listener failed: " + what);
+    owner.engine().log().Error(owner.TypeName() + " '" + owner.gameObject().Path() + "' " + event +
+                               ": a listener failed: " + what);
 }
 
 }  // namespace detail
