@@ -31,11 +31,22 @@ std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept
     return std::noop_coroutine();
 }
 
+namespace {
+// The engine of the component a sequence runs under. The engine stops a component's sequences
+// before the component goes, so an owner is there whenever a step runs; the class-wide engine is
+// only the last resort for a root that was never given one.
+Engine* EngineOf(const SequenceRoot* root) {
+    if (root)
+        if (Component* owner = root->owner.get()) return &owner->engine();
+    return Engine::TryCurrent();
+}
+}  // namespace
+
 void Sequence::promise_type::unhandled_exception() {
     // A failing step ends the whole sequence; the error is the engine's to report.
     std::string owner = "?";
     if (root && root->owner) owner = root->owner->TypeName();
-    if (Engine* e = Engine::TryCurrent())
+    if (Engine* e = EngineOf(root))
         e->log().Error("sequence of " + owner +
                        " failed: " + DescribeException(std::current_exception()));
     if (root) root->stopped = true;
@@ -43,8 +54,9 @@ void Sequence::promise_type::unhandled_exception() {
 
 void WaitForClock::await_suspend(Sequence::Handle h) const noexcept {
     SequenceRoot* root = h.promise().root;
-    if (!root) return;
-    const Clocks& clocks = Engine::Current().clocks();
+    Engine* engine = EngineOf(root);
+    if (!root || !engine) return;
+    const Clocks& clocks = engine->clocks();
     root->resumePoint = h;
     root->wait = SequenceRoot::Wait::Time;
     root->clock = clock;
@@ -55,10 +67,11 @@ void WaitForClock::await_suspend(Sequence::Handle h) const noexcept {
 
 void NextFrameAwaiter::await_suspend(Sequence::Handle h) const noexcept {
     SequenceRoot* root = h.promise().root;
-    if (!root) return;
+    Engine* engine = EngineOf(root);
+    if (!root || !engine) return;
     root->resumePoint = h;
     root->wait = SequenceRoot::Wait::NextFrame;
-    root->waitFrame = Engine::Current().clocks().frameCount();
+    root->waitFrame = engine->clocks().frameCount();
 }
 
 }  // namespace engine
