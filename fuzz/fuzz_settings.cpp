@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/config/settings.h"
 #include "platform/sdk/consent_sdk.h"
 
 namespace {

@@ -10,10 +10,11 @@
 #include "core/progress.h"
 #include "core/store_keys.h"
 #include "platform/assets/registry.h"
-#include "platform/engine/class_state.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/sequence.h"
+#include "platform/reflection/class_state.h"
 #include "platform/sdk/mobile_ads_behaviour.h"
 #include "platform/sdk/mobile_ads_sdk.h"
 

@@ -2,9 +2,9 @@
 
 #include "ads/admob_ads_manager.h"
 #include "platform/assets/registry.h"
-#include "platform/engine/class_state.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
+#include "platform/reflection/class_state.h"
 
 engine::Ref<AppOpen_Loading> AppOpen_Loading::ins;
 // Not a field scripts reach, but class-wide all the same.

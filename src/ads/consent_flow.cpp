@@ -5,6 +5,7 @@
 
 #include "core/progress.h"
 #include "core/store_keys.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/engine/component.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 #include "platform/sdk/consent_sdk.h"
 
 // The steps of asking for the player's consent, shared by the start screen's script and the ad

@@ -13,6 +13,7 @@
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/audio/sound_service.h"
 #include "platform/automation/trace_writer.h"
+#include "platform/config/settings.h"
 #include "platform/host/game_host.h"
 #include "platform/host/stop_signals.h"
 #include "platform/render/window_frontend.h"

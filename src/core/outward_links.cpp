@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 
 bool OpenOutwardLink(std::string_view name) {

@@ -11,8 +11,8 @@
 #include "menu/vro_hci.h"
 #include "platform/assets/registry.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/input.h"
 #include "platform/graphics/mesh_components.h"
-#include "platform/input/input.h"
 #include "streaming/asset_ref_loader.h"
 
 engine::Ref<VRO_MainMenu> VRO_MainMenu::inst;

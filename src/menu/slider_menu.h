@@ -4,7 +4,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/scrollbar.h"
 

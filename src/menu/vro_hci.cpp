@@ -11,7 +11,7 @@
 #include "platform/assets/registry.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/engine/engine.h"
-#include "platform/input/input.h"
+#include "platform/engine/input.h"
 #include "rewards/check_daily_reward.h"
 
 engine::Ref<VRO_HCI> VRO_HCI::inst;

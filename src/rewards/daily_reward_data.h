@@ -5,7 +5,7 @@
 
 #include "platform/assets/registry.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 // The calendar panel's per-day objects: the mark on each day already claimed this cycle and the
 // highlight on the day that can be claimed now.

@@ -7,9 +7,9 @@
 #include "core/progress.h"
 #include "core/store_keys.h"
 #include "platform/assets/registry.h"
-#include "platform/engine/class_state.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
+#include "platform/reflection/class_state.h"
 
 engine::Ref<Reward_Video_Loading> Reward_Video_Loading::ins;
 bool Reward_Video_Loading::ShowMRECAfterVideo = false;

@@ -2,7 +2,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/assets/asset_reference.h"
 #include "platform/engine/component.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 // The scene's named asset references for environments, levels and army cars, set in the
 // editor. One per scene; `instance` is the one registered last.

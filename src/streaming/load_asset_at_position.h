@@ -6,7 +6,7 @@
 #include "platform/assets/asset_reference.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 #include "streaming/asset_type.h"
 
 // A placement entry: what goes where, and the streaming step after which it is re-armed. It

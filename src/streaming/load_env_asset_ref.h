@@ -7,8 +7,8 @@
 #include "platform/assets/asset_reference.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/ref.h"
 #include "platform/engine/sequence.h"
+#include "platform/handles/ref.h"
 #include "streaming/asset_ref_prefabs.h"
 #include "streaming/load_asset_at_position.h"
 

@@ -7,6 +7,7 @@
 #include "core/progress.h"
 #include "core/store_keys.h"
 #include "platform/assets/registry.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/quality_levels.h"
 #include "platform/engine/time.h"

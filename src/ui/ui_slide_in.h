@@ -2,8 +2,8 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
-#include "platform/engine/ref.h"
 #include "platform/engine/sequence.h"
+#include "platform/handles/ref.h"
 #include "platform/ui/rect_transform.h"
 
 // The edge a panel arrives from. Scene data gives it as a number; a number outside these is

@@ -8,6 +8,7 @@
 #include "ads/app_open_loading.h"
 #include "helpers/scripted_ads.h"
 #include "helpers/temp_dir.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
 #include "platform/ui/image.h"
@@ -58,7 +59,8 @@ class AppOpenOverlay : public AdOverlays {
         object = &scene.CreateObject("AppOpenLoading");
         object->SetActive(false);
         overlay = &object->AddComponent<AppOpen_Loading>();
-        overlay->Bar = &scene.CreateObject("Bar", &object->transform()).AddComponent<engine::Image>();
+        overlay->Bar =
+            &scene.CreateObject("Bar", &object->transform()).AddComponent<engine::Image>();
     }
     GameObject* object = nullptr;
     AppOpen_Loading* overlay = nullptr;
@@ -83,7 +85,8 @@ TEST_F(AppOpenOverlay, WithoutALoadedAdItClosesAfterASecondOnlineAndHalfOffline)
         const char* name;
         bool manager, online;
         double closesAfter;
-    } cases[] = {{"online", true, true, 1.0}, {"offline", true, false, 0.5},
+    } cases[] = {{"online", true, true, 1.0},
+                 {"offline", true, false, 0.5},
                  {"no manager", false, false, 1.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,8 +123,8 @@ TEST_F(LinkButton, OnlineOpensTheLinkAndKeepsTheAppOpenAdAway) {
     button->read_strings("moreApps");
     button->read_strings("https://example.org/direct");
     button->read_strings("not a link");
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/more",
-                                                "https://example.org/direct"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.org/more", "https://example.org/direct"}));
     EXPECT_TRUE(AdmobAdsManager::ForeGroundedAD);
     EXPECT_FALSE(panel->activeSelf());
 }

@@ -13,6 +13,7 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/data_scene_source.h"
 #include "platform/assets/registry.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"

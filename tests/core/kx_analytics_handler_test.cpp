@@ -13,6 +13,7 @@
 #include "core/analytics_events.h"
 #include "core/kx_ad_ids.h"
 #include "platform/assets/registry.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"

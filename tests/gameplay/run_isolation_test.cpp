@@ -15,8 +15,8 @@
 #include "helpers/temp_dir.h"
 #include "platform/assets/registry.h"
 #include "platform/automation/trace_writer.h"
-#include "platform/engine/class_state.h"
 #include "platform/host/game_host.h"
+#include "platform/reflection/class_state.h"
 
 namespace {
 

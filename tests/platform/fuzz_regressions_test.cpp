@@ -22,6 +22,7 @@
 #include "platform/assets/registry.h"
 #include "platform/audio/audio_test_support.h"
 #include "platform/automation/script_parser.h"
+#include "platform/config/settings.h"
 #include "platform/graphics/mesh.h"
 #include "platform/graphics/texture2d.h"
 #include "platform/physics/physics_world.h"

@@ -9,6 +9,7 @@
 #include "core/store_keys.h"
 #include "helpers/temp_dir.h"
 #include "platform/assets/registry.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/store/progress_store.h"

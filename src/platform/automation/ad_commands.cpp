@@ -7,6 +7,7 @@
 
 #include "platform/automation/script_operands.h"
 #include "platform/automation/script_parser.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/sdk/consent_sdk.h"
 #include "platform/sdk/mobile_ads_sdk.h"

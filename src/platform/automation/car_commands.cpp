@@ -5,7 +5,7 @@
 #include "platform/assets/registry.h"
 #include "platform/automation/path_resolver.h"
 #include "platform/engine/engine.h"
-#include "platform/input/input.h"
+#include "platform/engine/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/assets/field_node.h"
+#include "platform/reflection/field_node.h"
 #include "platform/store/progress_store.h"
 
 namespace engine {

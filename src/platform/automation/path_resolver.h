@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/field_node.h"
 #include "platform/assets/live_instance.h"
+#include "platform/reflection/field_node.h"
 
 namespace engine {
 

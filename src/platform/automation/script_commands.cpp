@@ -7,6 +7,7 @@
 #include "platform/automation/game_queries.h"
 #include "platform/automation/operation_commands.h"
 #include "platform/automation/script_operands.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_capture.h"
 #include "platform/engine/quality_levels.h"

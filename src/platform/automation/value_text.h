@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/assets/field_node.h"
+#include "platform/reflection/field_node.h"
 #include "platform/store/progress_store.h"
 
 namespace engine {

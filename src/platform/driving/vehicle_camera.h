@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

@@ -9,11 +9,10 @@
 #include "platform/driving/vehicle_rig.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
 #include "platform/engine/time.h"
-#include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/ui/ui_property.h"
 
 namespace engine {
 

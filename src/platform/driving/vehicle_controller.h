@@ -6,7 +6,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

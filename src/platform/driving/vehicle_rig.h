@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/engine/math.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "platform/engine/component.h"
 
-#include "platform/assets/registry.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "platform/reflection/type_registry.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

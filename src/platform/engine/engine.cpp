@@ -5,26 +5,23 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/assets/registry.h"
+#include "platform/config/settings.h"
 #include "platform/engine/component.h"
+#include "platform/reflection/type_registry.h"
 #include "platform/store/progress_store.h"
 
 namespace engine {
 
 Engine* Engine::current_ = nullptr;
 
-namespace {
-// Lengths reach the engine as floats from game code (0.1f is a hair above 0.1) and frame times
-// add up in double, so a wait or delay may end this much early. It is far below any frame.
-double ClockSlack(double length) {
-    return 1e-9 + std::abs(length) * 1e-6;
-}
-}  // namespace
-
-Engine::Engine(Options options) : options_(std::move(options)), random_(options_.seed) {
+Engine::Engine(Options options)
+    : options_(std::move(options)),
+      random_(options_.seed),
+      sequences_(clocks_, log_),
+      delayedCalls_(clocks_, log_),
+      scenes_(*this) {
     previous_ = current_;
     current_ = this;
-    persistentScene_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
     clocks_.SetObserver([this](float scale) {
         if (trace_.active()) trace_.Emit("timescale", {{"value", scale}});
     });
@@ -32,9 +29,11 @@ Engine::Engine(Options options) : options_(std::move(options)), random_(options_
         if (trace_.active())
             trace_.Emit("log", {{"level", ToString(line.level)}, {"text", line.text}});
     });
-    if (!options_.assetsDir.empty()) settings_.Load(options_.assetsDir, options_.dataDir, log_);
+    settings_ = &AddService<Settings>();
+    settings_->SetLog(log_);
+    if (!options_.assetsDir.empty()) settings_->Load(options_.assetsDir, options_.dataDir, log_);
     if (options_.openStore && !options_.dataDir.empty()) {
-        store_ = ProgressStore::Open(options_.dataDir, log_);
+        store_ = &AdoptService(ProgressStore::Open(options_.dataDir, log_));
         store_->SetWriteObserver([this](const std::string& key, const StoreValue& value) {
             if (trace_.active())
                 trace_.Emit("store", {{"key", key}, {"value", FormatStoreValue(value)}});
@@ -45,16 +44,17 @@ Engine::Engine(Options options) : options_(std::move(options)), random_(options_
 Engine::~Engine() {
     shuttingDown_ = true;
     for (auto& service : services_) service->Shutdown();
-    if (activeScene_) UnloadScene(*activeScene_);
-    UnloadScene(*persistentScene_);
-    for (auto& running : sequences_) running.root->stopped = true;
-    SweepSequences();
+    scenes_.UnloadAll();
+    sequences_.StopAll();
+    sequences_.Sweep();
     RunContinuations();  // while shutting down, waiting frames are destroyed, not resumed
-    FreeWaitingCoroutines();
-    activeScene_.reset();
-    persistentScene_.reset();
-    services_.clear();
+    continuations_.FreeWaiting();
+    scenes_.ReleaseAll();
+    // Last added, first gone: a service may lean on one made before it (the settings are first).
+    while (!services_.empty()) services_.pop_back();
     serviceIndex_.clear();
+    store_ = nullptr;
+    settings_ = nullptr;
     // One previous engine per engine, so engines made inside each other unwind in turn.
     if (current_ == this) current_ = previous_;
 }
@@ -84,16 +84,8 @@ void Engine::SetMasterVolume(float volume) {
 void Engine::ApplicationPause(bool paused) {
     hooks_.Run(ComponentHook::ApplicationPause,
                [paused](Component& c) { c.OnApplicationPause(paused); });
-    // Pause and scene loads are the store's sync points (the player may leave the game for good
-    // from a pause, and a scene load stalls anyway), after the components heard of the pause so
-    // that what they write on pausing is synced too. Writes a full or read-only disk held back
-    // are tried again at either end of a pause.
-    if (!store_) return;
-    if (paused) {
-        store_->Sync();
-    } else {
-        store_->RetryPendingWrites();
-    }
+    // After the components, so that what they write on pausing reaches the store's sync.
+    for (auto& service : services_) service->ApplicationPause(paused);
 }
 
 void Engine::RunOnGUI() {
@@ -136,16 +128,17 @@ void Engine::Frame(double realSeconds) {
     timings_.fixedSteps = std::chrono::duration<double>(WallClock::now() - fixedStart).count();
     StartPendingComponents();
     hooks_.Run(ComponentHook::Update, [](Component& c) { c.Update(); });
-    RunSequences();
-    RunDelayedCalls();
+    sequences_.RunDue();
+    delayedCalls_.RunDue();
     hooks_.Run(ComponentHook::LateUpdate, [](Component& c) { c.LateUpdate(); });
     dispatcher_.Drain();
     for (auto& service : services_) service->BetweenFrames();
     RunContinuations();
     for (auto& service : services_) service->Render();
     FlushDestroys();
-    SweepSequences();
-    ApplyPendingSceneLoad();
+    sequences_.Sweep();
+    if (scenes_.ApplyPendingLoad())
+        for (auto& service : services_) service->AfterRequestedSceneLoad();
     CompactComponents();
     timings_.total = std::chrono::duration<double>(WallClock::now() - frameStart).count();
 }
@@ -237,292 +230,6 @@ void Engine::UnloadScene(Scene& scene) {
         for (size_t j = 0; j < o.components_.size(); ++j) DestroyComponentNow(*o.components_[j]);
     }
     for (auto& o : scene.objects_) o->ReleaseHandles();
-}
-
-// ---------------------------------------------------------------- scenes
-
-std::vector<Scene*> Engine::loadedScenes() const {
-    std::vector<Scene*> scenes;
-    if (activeScene_) scenes.push_back(activeScene_.get());
-    scenes.push_back(persistentScene_.get());
-    return scenes;
-}
-
-Scene& Engine::CreateEmptyScene(const std::string& name) {
-    if (activeScene_) {
-        UnloadScene(*activeScene_);
-        SweepSequences();
-    }
-    activeScene_ = std::make_unique<Scene>(*this, name, -1);
-    ++sceneGeneration_;
-    CompactComponents();
-    return *activeScene_;
-}
-
-void Engine::DontDestroyOnLoad(GameObject& object) {
-    GameObject& root = object.root();
-    if (&root.scene() == persistentScene_.get()) return;
-    Scene& from = root.scene();
-    std::vector<GameObject*> subtree{&root};
-    for (size_t i = 0; i < subtree.size(); ++i)
-        for (Transform* child : subtree[i]->transform().children())
-            subtree.push_back(&child->gameObject());
-    for (GameObject* o : subtree) persistentScene_->Adopt(from.Release(*o));
-}
-
-bool Engine::RequestSceneLoad(const std::string& name) {
-    for (size_t i = 0; i < buildScenes_.size(); ++i) {
-        if (buildScenes_[i].name == name) return RequestSceneLoad(static_cast<int>(i));
-    }
-    log_.Error("Scene '" + name +
-               "' couldn't be loaded because it is not one of the game's scenes");
-    return false;
-}
-
-bool Engine::RequestSceneLoad(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
-        log_.Error("Scene with build index " + std::to_string(buildIndex) +
-                   " couldn't be loaded: the game has " + std::to_string(buildScenes_.size()) +
-                   " scenes");
-        return false;
-    }
-    pendingSceneLoad_ = buildIndex;
-    return true;
-}
-
-void Engine::ApplyPendingSceneLoad() {
-    if (pendingSceneLoad_ < 0) return;
-    const int index = pendingSceneLoad_;
-    pendingSceneLoad_ = -1;
-    LoadScene(index);
-    if (store_) store_->Sync();
-}
-
-bool Engine::LoadSceneNow(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
-        log_.Error("Scene with build index " + std::to_string(buildIndex) + " does not exist");
-        return false;
-    }
-    return LoadScene(buildIndex);
-}
-
-bool Engine::LoadScene(int buildIndex) {
-    const SceneEntry& entry = buildScenes_[static_cast<size_t>(buildIndex)];
-    if (!sceneSource_) {
-        log_.Error("Scene '" + entry.name + "' couldn't be loaded: no scene source is set");
-        return false;
-    }
-    std::string error;
-    std::unique_ptr<PreparedScene> prepared = sceneSource_->Prepare(entry, error);
-    if (!prepared) {
-        // The running scene stays: a broken data file must not leave the player on nothing.
-        log_.Error("Scene '" + entry.name + "' couldn't be loaded: " + error);
-        return false;
-    }
-    if (activeScene_) {
-        UnloadScene(*activeScene_);
-        SweepSequences();
-        // What the old scene's OnDestroy asked for goes now, like any end-of-frame destroy;
-        // the old scene's own objects are already cut loose and are skipped.
-        FlushDestroys();
-        activeScene_.reset();
-        CompactComponents();
-    }
-    activeScene_ = std::make_unique<Scene>(*this, entry.name, buildIndex);
-    ++sceneGeneration_;
-    if (trace_.active()) trace_.Emit("scene", {{"name", entry.name}, {"index", buildIndex}});
-    if (!prepared->Build(*activeScene_, error)) {
-        log_.Error("Scene '" + entry.name + "' was loaded incompletely: " + error);
-        return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- sequences
-
-void Engine::StartSequence(Component& owner, Sequence sequence) {
-    if (!sequence) return;
-    if (!owner.gameObject().activeInHierarchy()) {
-        log_.Error("Sequence couldn't be started because the object '" + owner.gameObject().name() +
-                   "' is inactive");
-        return;
-    }
-    auto root = std::make_unique<SequenceRoot>();
-    root->owner = Ref<Component>(&owner);
-    root->resumePoint = sequence.handle();
-    sequence.handle().promise().root = root.get();
-    SequenceRoot* raw = root.get();
-    sequences_.push_back({std::move(root), std::move(sequence)});
-    // The first steps run now, as part of the caller's step.
-    raw->resumePoint.resume();
-}
-
-void Engine::StopSequences(const Component& owner) {
-    for (auto& running : sequences_)
-        if (running.root->owner.get() == &owner) running.root->stopped = true;
-}
-
-size_t Engine::runningSequenceCount() const {
-    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(), [](auto& r) {
-        return !r.root->done && !r.root->stopped;
-    }));
-}
-
-void Engine::RunSequences() {
-    const std::uint64_t frame = clocks_.frameCount();
-    const size_t count = sequences_.size();
-    for (size_t i = 0; i < count && i < sequences_.size(); ++i) {
-        SequenceRoot* root = sequences_[i].root.get();
-        if (root->done || root->stopped) continue;
-        Component* owner = root->owner.get();
-        if (!owner || !owner->gameObject().activeInHierarchy()) {
-            root->stopped = true;
-            continue;
-        }
-        if (frame <= root->waitFrame) continue;  // a wait never ends in the frame it began
-        bool ready = false;
-        switch (root->wait) {
-            case SequenceRoot::Wait::NextFrame:
-                ready = true;
-                break;
-            case SequenceRoot::Wait::Time: {
-                const double now = root->clock == Clock::Scaled ? clocks_.frameTime()
-                                                                : clocks_.realtimeSinceStartup();
-                // With slack, 0.1 s steps end a 0.3f wait on the third frame.
-                ready = now - root->waitStart + ClockSlack(root->waitLength) >= root->waitLength;
-                break;
-            }
-            case SequenceRoot::Wait::None:
-                ready = false;
-                break;
-        }
-        if (!ready) continue;
-        root->wait = SequenceRoot::Wait::None;
-        root->resumePoint.resume();
-    }
-    SweepSequences();
-}
-
-void Engine::SweepSequences() {
-    // Moved out first: destroying a frame may run destructors that start or stop sequences.
-    std::vector<RunningSequence> finished;
-    for (auto& running : sequences_)
-        if (running.root->done || running.root->stopped) finished.push_back(std::move(running));
-    if (finished.empty()) return;
-    std::erase_if(sequences_, [](const RunningSequence& r) { return !r.root; });
-    finished.clear();
-}
-
-// ---------------------------------------------------------------- delayed calls
-
-void Engine::Invoke(Component& target, const std::string& operation, float delay) {
-    const double length = std::max(0.0f, delay);
-    delayedCalls_.push_back(
-        {Ref<Component>(&target), operation, clocks_.frameTime() + length - ClockSlack(length)});
-}
-
-bool Engine::IsInvoking(const Component& target, const std::string& operation) const {
-    return std::any_of(delayedCalls_.begin(), delayedCalls_.end(), [&](const DelayedCall& d) {
-        return !d.cancelled && d.target.get() == &target && d.operation == operation;
-    });
-}
-
-void Engine::CancelInvoke(const Component& target, const std::string* operation) {
-    for (auto& d : delayedCalls_)
-        if (d.target.get() == &target && (!operation || d.operation == *operation))
-            d.cancelled = true;
-}
-
-void Engine::RunDelayedCalls() {
-    const double now = clocks_.frameTime();
-    const size_t count = delayedCalls_.size();
-    for (size_t i = 0; i < count && i < delayedCalls_.size(); ++i) {
-        if (delayedCalls_[i].cancelled || now < delayedCalls_[i].due) continue;
-        delayedCalls_[i].cancelled = true;
-        Component* target = delayedCalls_[i].target.get();
-        if (!target) continue;
-        const std::string operation = delayedCalls_[i].operation;  // the call may grow the list
-        const TypeDescriptor* type = TypeRegistry::Global().Find(typeid(*target));
-        const OperationInfo* op = type ? type->FindOperation(operation) : nullptr;
-        // A delay has no argument to give, so operations that need one cannot be its target.
-        if (!op || op->argumentKind()[0] != '\0') {
-            log_.Error("Trying to Invoke method: " + target->TypeName() + "." + operation +
-                       " couldn't be called.");
-            continue;
-        }
-        op->Call(*target, nullptr);
-    }
-    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.cancelled; });
-}
-
-// ---------------------------------------------------------------- task continuations
-
-void Engine::TrackPendingAwait(std::weak_ptr<detail::TaskStateBase> state) {
-    pendingAwaits_.push_back(std::move(state));
-}
-
-void Engine::FreeWaitingCoroutines() {
-    // A coroutine that waits on work nobody will finish is owned by nothing but that wait:
-    // at shutdown it is destroyed here (and whoever awaits it hears of it), not leaked.
-    for (int round = 0; round < 256 && !pendingAwaits_.empty(); ++round) {
-        std::vector<std::weak_ptr<detail::TaskStateBase>> pending;
-        pending.swap(pendingAwaits_);
-        for (auto& weak : pending) {
-            const std::shared_ptr<detail::TaskStateBase> state = weak.lock();
-            if (!state || state->done || !state->continuation) continue;
-            Continuation c = std::move(*state->continuation);
-            state->continuation.reset();
-            if (!c.frameAlive.expired()) c.handle.destroy();
-        }
-        RunContinuations();
-    }
-}
-
-void Engine::RunContinuations() {
-    std::erase_if(pendingAwaits_, [](const std::weak_ptr<detail::TaskStateBase>& weak) {
-        const auto state = weak.lock();
-        return !state || state->done;
-    });
-    for (int round = 0; round < 256 && !continuations_.empty(); ++round) {
-        std::vector<Continuation> batch;
-        batch.swap(continuations_);
-        for (auto& c : batch) {
-            if (c.frameAlive.expired()) continue;
-            const bool ownerGone = c.hasOwner && (!c.owner || !c.owner->object);
-            if (ownerGone || shuttingDown_)
-                c.handle.destroy();
-            else
-                c.handle.resume();
-        }
-    }
-}
-
-void ScheduleContinuation(Continuation continuation) {
-    if (Engine* engine = Engine::TryCurrent()) {
-        engine->ScheduleContinuation(std::move(continuation));
-    } else if (!continuation.frameAlive.expired()) {
-        continuation.handle.resume();
-    }
-}
-
-void TrackPendingAwait(const std::shared_ptr<detail::TaskStateBase>& state) {
-    if (Engine* engine = Engine::TryCurrent()) engine->TrackPendingAwait(state);
-}
-
-void ReportUnobservedTaskError(const std::string& message) {
-    if (Engine* engine = Engine::TryCurrent())
-        engine->log().Error("An asynchronous operation failed and nobody awaited it: " + message);
-}
-
-std::string DescribeException(const std::exception_ptr& error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 // ---------------------------------------------------------------- game-facing scene loading

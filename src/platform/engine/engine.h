@@ -10,59 +10,34 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/assets/settings.h"
 #include "platform/engine/component_hooks.h"
+#include "platform/engine/delayed_calls.h"
 #include "platform/engine/device.h"
 #include "platform/engine/dispatcher.h"
+#include "platform/engine/engine_service.h"
+#include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/scene_loader.h"
 #include "platform/engine/sequence.h"
+#include "platform/engine/sequence_runner.h"
 #include "platform/engine/task.h"
+#include "platform/engine/task_continuations.h"
 #include "platform/engine/time.h"
 #include "platform/engine/trace_bus.h"
-#include "platform/input/input.h"
 
 namespace engine {
 
 class ProgressStore;
+class Settings;
 
-// A piece of the platform that takes part in the frame (physics, asset streaming, SDK
-// stand-ins). The engine owns its services and calls them at fixed points of the frame.
-class EngineService {
-  public:
-    virtual ~EngineService() = default;
-    virtual void FixedStep(float /*dt*/) {}  // physics: step and deliver contacts
-    virtual void BetweenFrames() {}          // completions handed to the main thread
-    virtual void Render() {}                 // draw and OnGUI
-    virtual void BeforeSceneUnload(Scene& /*scene*/) {}
-    // The engine is going away: fail whatever is pending so nothing waits forever.
-    virtual void Shutdown() {}
-};
-
-// A scene the game can load: its name and the data file that describes it.
-struct SceneEntry {
-    std::string name;
-    std::string file;  // under assets/
-};
-
-// Scene data in two steps, so that a broken file is found before the running scene goes.
-class PreparedScene {
-  public:
-    virtual ~PreparedScene() = default;
-    // Creates the scene's objects and runs their Awake/OnEnable.
-    virtual bool Build(Scene& scene, std::string& error) = 0;
-};
-class SceneSource {
-  public:
-    virtual ~SceneSource() = default;
-    // Reads and checks a scene's data; nothing is created yet.
-    virtual std::unique_ptr<PreparedScene> Prepare(const SceneEntry& entry, std::string& error) = 0;
-};
-
-// The engine: objects, the frame loop, clocks, sequences, delayed calls, scenes, the main-thread
-// dispatcher and the device services. One engine runs at a time; game code reaches it through
-// Engine::Current() and the small static facades (Time, Random, Input, SceneManager...).
+// The engine: the frame loop and the components it runs, with the clocks, the main-thread
+// dispatcher, the device state and the services beside it. Sequences and delayed calls
+// (SequenceRunner, DelayedCalls), task continuations and scene loading (SceneLoader) are its
+// parts, reached through the calls below. One engine runs at a time; platform code reaches it
+// through its components (`Component::engine()`), game code through the small static facades
+// (Time, Random, Input, SceneManager...).
 class Engine {
   public:
     struct Options {
@@ -88,7 +63,8 @@ class Engine {
     RandomSource& random() { return random_; }
     DeviceServices& device() { return device_; }
     InputState& input() { return input_; }
-    Settings& settings() { return settings_; }
+    Settings& settings() { return *settings_; }
+    // The progress store: a service, opened from the data folder unless the options say not.
     ProgressStore& store();
     bool hasStore() const { return store_ != nullptr; }
 
@@ -99,6 +75,14 @@ class Engine {
     template <class S, class... Args>
     S& AddService(Args&&... args) {
         auto service = std::make_unique<S>(std::forward<Args>(args)...);
+        S& ref = *service;
+        services_.push_back(std::move(service));
+        serviceIndex_[typeid(S)] = &ref;
+        return ref;
+    }
+    // Takes a service made elsewhere (one with a factory of its own).
+    template <class S>
+    S& AdoptService(std::unique_ptr<S> service) {
         S& ref = *service;
         services_.push_back(std::move(service));
         serviceIndex_[typeid(S)] = &ref;
@@ -132,24 +116,28 @@ class Engine {
     // object. The window front-end runs it while it draws, with its GUI backend current.
     void RunOnGUI();
 
-    // --- scenes ---
-    void SetBuildScenes(std::vector<SceneEntry> scenes) { buildScenes_ = std::move(scenes); }
-    const std::vector<SceneEntry>& buildScenes() const { return buildScenes_; }
-    void SetSceneSource(std::unique_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
+    // --- scenes (the scene loader's) ---
+    void SetBuildScenes(std::vector<SceneEntry> scenes) {
+        scenes_.SetBuildScenes(std::move(scenes));
+    }
+    const std::vector<SceneEntry>& buildScenes() const { return scenes_.buildScenes(); }
+    void SetSceneSource(std::unique_ptr<SceneSource> source) {
+        scenes_.SetSource(std::move(source));
+    }
     // Requests a load at the end of this frame. Unknown names and indices are logged, not loaded.
-    bool RequestSceneLoad(const std::string& name);
-    bool RequestSceneLoad(int buildIndex);
+    bool RequestSceneLoad(const std::string& name) { return scenes_.RequestLoad(name); }
+    bool RequestSceneLoad(int buildIndex) { return scenes_.RequestLoad(buildIndex); }
     // Loads at once (start-up and tests, outside a frame).
-    bool LoadSceneNow(int buildIndex);
-    Scene* activeScene() const { return activeScene_.get(); }
+    bool LoadSceneNow(int buildIndex) { return scenes_.LoadNow(buildIndex); }
+    Scene* activeScene() const { return scenes_.activeScene(); }
     // Counts scene replacements, so late asynchronous work can tell its scene is gone.
-    std::uint64_t sceneGeneration() const { return sceneGeneration_; }
-    Scene& persistentScene() { return *persistentScene_; }
+    std::uint64_t sceneGeneration() const { return scenes_.generation(); }
+    Scene& persistentScene() { return scenes_.persistentScene(); }
     // The active scene first, then the scene of objects that survive loads.
-    std::vector<Scene*> loadedScenes() const;
+    std::vector<Scene*> loadedScenes() const { return scenes_.loadedScenes(); }
     // An empty active scene for tests and tools that build their objects in code.
-    Scene& CreateEmptyScene(const std::string& name);
-    void DontDestroyOnLoad(GameObject& object);
+    Scene& CreateEmptyScene(const std::string& name) { return scenes_.CreateEmpty(name); }
+    void DontDestroyOnLoad(GameObject& object) { scenes_.DontDestroyOnLoad(object); }
 
     // --- destruction (at the end of the frame) ---
     void Destroy(GameObject& object);
@@ -158,18 +146,28 @@ class Engine {
     void FlushDestroys();
 
     // --- sequences and delayed calls (used by Component) ---
-    void StartSequence(Component& owner, Sequence sequence);
-    void StopSequences(const Component& owner);
-    size_t runningSequenceCount() const;
-    void Invoke(Component& target, const std::string& operation, float delay);
-    bool IsInvoking(const Component& target, const std::string& operation) const;
-    void CancelInvoke(const Component& target, const std::string* operation);
+    void StartSequence(Component& owner, Sequence sequence) {
+        sequences_.Start(owner, std::move(sequence));
+    }
+    void StopSequences(const Component& owner) { sequences_.Stop(owner); }
+    size_t runningSequenceCount() const { return sequences_.runningCount(); }
+    void Invoke(Component& target, const std::string& operation, float delay) {
+        delayedCalls_.Add(target, operation, delay);
+    }
+    bool IsInvoking(const Component& target, const std::string& operation) const {
+        return delayedCalls_.IsPending(target, operation);
+    }
+    void CancelInvoke(const Component& target, const std::string* operation) {
+        delayedCalls_.Cancel(target, operation);
+    }
 
     // --- continuations of awaited tasks, resumed between frames ---
-    void ScheduleContinuation(Continuation c) { continuations_.push_back(std::move(c)); }
-    void RunContinuations();
+    void ScheduleContinuation(Continuation c) { continuations_.Schedule(std::move(c)); }
+    void RunContinuations() { continuations_.Run(shuttingDown_); }
     // Awaits still waiting, so that shutdown can free their coroutines.
-    void TrackPendingAwait(std::weak_ptr<detail::TaskStateBase> state);
+    void TrackPendingAwait(std::weak_ptr<detail::TaskStateBase> state) {
+        continuations_.Track(std::move(state));
+    }
 
     // --- bookkeeping used by GameObject and Component ---
     void RegisterComponent(Component& component);
@@ -178,26 +176,15 @@ class Engine {
     std::uint64_t frameCount() const { return clocks_.frameCount(); }
 
   private:
-    struct DelayedCall {
-        Ref<Component> target;
-        std::string operation;
-        double due;
-        bool cancelled = false;
-    };
+    friend class SceneLoader;  // unloading a scene destroys its components
 
     void StartPendingComponents();
     void RunFixedSteps();
-    void RunSequences();
-    void RunDelayedCalls();
-    void ApplyPendingSceneLoad();
-    void SweepSequences();
     void CompactComponents();
-    void FreeWaitingCoroutines();
     void ForgetComponent(Component& component);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void UnloadScene(Scene& scene);
-    bool LoadScene(int buildIndex);
 
     Options options_;
     Log log_;
@@ -207,20 +194,13 @@ class Engine {
     RandomSource random_;
     DeviceServices device_;
     InputState input_;
-    Settings settings_;
-    std::unique_ptr<ProgressStore> store_;
     float masterVolume_ = 1.0f;
 
     std::vector<std::unique_ptr<EngineService>> services_;
-    FrameTimings timings_;
     std::unordered_map<std::type_index, EngineService*> serviceIndex_;
-
-    std::vector<SceneEntry> buildScenes_;
-    std::unique_ptr<SceneSource> sceneSource_;
-    std::unique_ptr<Scene> activeScene_;
-    std::unique_ptr<Scene> persistentScene_;
-    int pendingSceneLoad_ = -1;
-    std::uint64_t sceneGeneration_ = 0;
+    Settings* settings_ = nullptr;    // the first service
+    ProgressStore* store_ = nullptr;  // one of the services
+    FrameTimings timings_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed
     bool componentsHaveGaps_ = false;
@@ -229,14 +209,10 @@ class Engine {
     std::vector<Ref<GameObject>> pendingObjectDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;
 
-    struct RunningSequence {
-        std::unique_ptr<SequenceRoot> root;
-        Sequence top;
-    };
-    std::vector<RunningSequence> sequences_;
-    std::vector<DelayedCall> delayedCalls_;
-    std::vector<Continuation> continuations_;
-    std::vector<std::weak_ptr<detail::TaskStateBase>> pendingAwaits_;
+    SequenceRunner sequences_;
+    DelayedCalls delayedCalls_;
+    TaskContinuations continuations_;
+    SceneLoader scenes_;
     bool shuttingDown_ = false;
 
     Engine* previous_ = nullptr;  // the engine that was current before this one

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/assets/settings.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 
 namespace engine {

@@ -46,6 +46,7 @@ class Scene {
 
   private:
     friend class Engine;
+    friend class SceneLoader;  // moves objects that survive loads
     friend class GameObject;
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);

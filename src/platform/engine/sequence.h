@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

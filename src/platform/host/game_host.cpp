@@ -6,10 +6,11 @@
 
 #include "platform/assets/asset_system.h"
 #include "platform/assets/data_scene_source.h"
-#include "platform/engine/class_state.h"
+#include "platform/config/settings.h"
 #include "platform/engine/quality_levels.h"
 #include "platform/host/stop_signals.h"
 #include "platform/physics/physics_world.h"
+#include "platform/reflection/class_state.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/consent_sdk.h"
 #include "platform/sdk/mobile_ads_sdk.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "platform/assets/registry.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/world_impl.h"
-#include "platform/ui/ui_property.h"
 
 namespace engine {
 

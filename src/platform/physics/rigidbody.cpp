@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/assets/registry.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/world_impl.h"
-#include "platform/ui/ui_property.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine/class_state.h"
 #include "platform/engine/engine.h"
+#include "platform/reflection/class_state.h"
 #include "platform/sdk/mobile_ads_sdk.h"
 
 namespace engine {

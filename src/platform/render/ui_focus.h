@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine/math.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
 

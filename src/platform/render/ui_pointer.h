@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/engine/math.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 #include "platform/render/ui_focus.h"
 
 namespace engine {

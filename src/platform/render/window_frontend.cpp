@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/render/ad_overlay.h"
 #include "platform/render/consent_overlay.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/input/input.h"
+#include "platform/engine/input.h"
 #include "platform/render/ui_focus.h"
 
 namespace engine {

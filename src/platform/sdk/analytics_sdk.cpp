@@ -1,4 +1,5 @@
 #include "platform/sdk/analytics_sdk.h"
+#include "platform/config/settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>

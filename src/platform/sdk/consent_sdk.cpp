@@ -1,4 +1,5 @@
 #include "platform/sdk/consent_sdk.h"
+#include "platform/config/settings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/assets/settings.h"
+#include "platform/config/settings.h"
 #include "platform/engine/log.h"
 #include "platform/sdk/mobile_ads_types.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/config/settings.h"
 #include "platform/sdk/mobile_ads_core.h"
 
 namespace engine {

@@ -270,6 +270,13 @@ std::optional<StoreFailure> ProgressStore::Upsert(const std::string& key, const 
     return failure;
 }
 
+void ProgressStore::ApplicationPause(bool paused) {
+    if (paused)
+        Sync();
+    else
+        RetryPendingWrites();
+}
+
 bool ProgressStore::Sync() {
     const bool saved = RetryPendingWrites();
     // Without the log every commit was synced already.

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/engine/engine_service.h"
 #include "platform/engine/log.h"
 #include "platform/store/store_failure.h"
 #include "platform/store/store_value.h"
@@ -33,7 +34,12 @@ namespace engine {
 // readable, every write is kept, the engine log gets one error, persistenceProblem() tells the
 // front-end, and the unsaved writes are tried again at each later write, at
 // RetryPendingWrites(), at Sync() and when the store closes.
-class ProgressStore {
+//
+// As an engine service it syncs at its points of the frame: when the application pauses (the
+// player may leave the game for good from a pause) and after a requested scene load (a load
+// stalls anyway); writes a full or read-only disk held back are tried again when the
+// application resumes.
+class ProgressStore : public EngineService {
   public:
     using WriteObserver = std::function<void(const std::string& key, const StoreValue& value)>;
 
@@ -57,7 +63,7 @@ class ProgressStore {
     // place. Throws std::runtime_error only when the data folder cannot be made or another
     // process holds the file.
     static std::unique_ptr<ProgressStore> Open(const std::filesystem::path& dataDir, Log& log);
-    ~ProgressStore();
+    ~ProgressStore() override;
 
     ProgressStore(const ProgressStore&) = delete;
     ProgressStore& operator=(const ProgressStore&) = delete;
@@ -94,6 +100,9 @@ class ProgressStore {
     void SetWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
 
     const std::filesystem::path& path() const { return path_; }
+
+    void ApplicationPause(bool paused) override;
+    void AfterRequestedSceneLoad() override { Sync(); }
 
   private:
     ProgressStore(std::filesystem::path path, Log& log);

@@ -7,7 +7,7 @@
 
 #include "platform/assets/registry.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_event.h"
 

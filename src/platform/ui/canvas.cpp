@@ -2,7 +2,6 @@
 
 #include "platform/assets/registry.h"
 #include "platform/engine/game_object.h"
-#include "platform/ui/ui_property.h"
 
 namespace engine {
 

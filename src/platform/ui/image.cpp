@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/assets/registry.h"
-#include "platform/ui/ui_property.h"
 
 namespace engine {
 

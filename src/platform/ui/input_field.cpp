@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/ui/ui_property.h"
+#include "platform/assets/registry.h"
 
 namespace engine {
 

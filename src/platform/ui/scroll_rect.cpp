@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/assets/registry.h"
 #include "platform/engine/game_object.h"
-#include "platform/ui/ui_property.h"
 
 namespace engine {
 

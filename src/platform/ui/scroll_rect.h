@@ -2,7 +2,7 @@
 
 #include "platform/assets/registry.h"
 #include "platform/engine/math.h"
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/ui_property.h"
+#include "platform/assets/registry.h"
 
 namespace engine {
 

@@ -1,7 +1,6 @@
 #include "platform/ui/text.h"
 
 #include "platform/assets/registry.h"
-#include "platform/ui/ui_property.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/toggle.h"
 
-#include "platform/ui/ui_property.h"
+#include "platform/assets/registry.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/assets/settings.h"
+#include "platform/config/settings.h"
 
 #include <gtest/gtest.h>
 

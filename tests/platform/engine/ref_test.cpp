@@ -1,4 +1,4 @@
-#include "platform/engine/ref.h"
+#include "platform/handles/ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/input/input.h"
+#include "platform/engine/input.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/sdk/analytics_sdk.h"
+#include "platform/config/settings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

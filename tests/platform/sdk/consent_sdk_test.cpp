@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/temp_dir.h"
+#include "platform/config/settings.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/config/settings.h"
 #include "platform/sdk/mobile_ads_sdk.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #include "platform/sdk/mobile_ads_sdk.h"
+#include "platform/config/settings.h"
 
 #include <gtest/gtest.h>
 

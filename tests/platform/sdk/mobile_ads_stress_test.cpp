@@ -23,6 +23,7 @@
 #include "ads/admob_ads_manager.h"
 #include "helpers/ad_class_state.h"
 #include "helpers/temp_dir.h"
+#include "platform/config/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/sdk/consent_sdk.h"

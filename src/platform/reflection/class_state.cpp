@@ -1,4 +1,4 @@
-#include "platform/engine/class_state.h"
+#include "platform/reflection/class_state.h"
 
 #include <utility>
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/assets/json_number.h"
+#include "platform/engine/engine_service.h"
 #include "platform/engine/log.h"
+#include "platform/reflection/json_number.h"
 
 namespace engine {
 
@@ -54,12 +55,17 @@ std::string SettingKind() {
 // The game's settings: assets/config/settings.json, with <data-dir>/settings.json merged over
 // it (an object member at a time), so a device or a test can change one value and keep the rest.
 // Ad-unit ids, links and SDK stand-in behaviour live here, never in code.
-class Settings {
+//
+// An engine service with no part in the frame: the engine makes it first and lets it go last,
+// so every other service and component can read it for as long as it lives.
+class Settings : public EngineService {
   public:
     // A missing override file is normal; a broken one is logged and ignored.
     void Load(const std::filesystem::path& assetsDir, const std::filesystem::path& dataDir,
               Log& log);
     void Merge(const nlohmann::json& patch);
+    // Where refused values are reported; Load sets it too.
+    void SetLog(Log& log) { log_ = &log; }
 
     // A value by JSON pointer ("/analytics/available"); the fallback when absent. A mistyped
     // or out-of-range value reads as the fallback too, and is reported once in the engine log.
@@ -79,7 +85,7 @@ class Settings {
                 const std::string& expected) const;
 
     nlohmann::json data_ = nlohmann::json::object();
-    Log* log_ = nullptr;  // the engine's, once loaded; before that the current engine's
+    Log* log_ = nullptr;  // the engine's
     mutable std::mutex reportedMutex_;
     mutable std::set<std::string> reported_;  // pointers refused since the data last changed
 };

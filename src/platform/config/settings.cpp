@@ -1,11 +1,10 @@
-#include "platform/assets/settings.h"
+#include "platform/config/settings.h"
 
 #include <fstream>
 #include <sstream>
 
 #include "platform/assets/json_text.h"
-#include "platform/assets/registry.h"
-#include "platform/engine/engine.h"
+#include "platform/reflection/data_error.h"
 
 namespace engine {
 
@@ -68,12 +67,9 @@ void Settings::Refuse(const std::string& pointer, const nlohmann::json& value,
         std::lock_guard lock(reportedMutex_);
         if (!reported_.insert(pointer).second) return;
     }
-    Log* log = log_;
-    if (!log)
-        if (Engine* engine = Engine::TryCurrent()) log = &engine->log();
-    if (log)
-        log->Error("Setting " + pointer + " must be " + expected + ", found " + value.dump() +
-                   "; its default is used");
+    if (log_)
+        log_->Error("Setting " + pointer + " must be " + expected + ", found " + value.dump() +
+                    "; its default is used");
 }
 
 }  // namespace engine

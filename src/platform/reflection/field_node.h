@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/game_object.h"
+#include "platform/handles/ref.h"
 
 namespace engine {
+
+class Component;
+class GameObject;
 
 // A field's value as the scenario runner and the trace see it: a plain value, a reference to an
 // object (possibly a component on it), or a list of either. A record (a plain struct field) is
@@ -28,11 +30,12 @@ struct FieldNode {
         n.value = std::move(v);
         return n;
     }
-    static FieldNode OfObject(GameObject* o, Component* c = nullptr) {
+    // Handles rather than pointers, so that this header needs neither type complete.
+    static FieldNode OfObject(Ref<GameObject> o, Ref<Component> c = {}) {
         FieldNode n;
         n.kind = Kind::Object;
-        n.object = Ref<GameObject>(o);
-        n.component = Ref<Component>(c);
+        n.object = std::move(o);
+        n.component = std::move(c);
         return n;
     }
     static FieldNode OfList(std::vector<FieldNode> items) {

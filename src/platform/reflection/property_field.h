@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/assets/registry.h"
+#include "platform/reflection/type_info.h"
 
 namespace engine {
 
