@@ -66,6 +66,8 @@ class Settings : public EngineService {
     void Merge(const nlohmann::json& patch);
     // Where refused values are reported; Load sets it too.
     void SetLog(Log& log) { log_ = &log; }
+    // The engine's log, for readers of the settings that report what they refuse.
+    Log* log() const { return log_; }
 
     // A value by JSON pointer ("/analytics/available"); the fallback when absent. A mistyped
     // or out-of-range value reads as the fallback too, and is reported once in the engine log.

@@ -2,10 +2,8 @@
 
 namespace engine::driving {
 
-GameObject* FindActiveWithTag(const std::string& tag) {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return nullptr;
-    for (Scene* scene : engine->loadedScenes())
+GameObject* FindActiveWithTag(Engine& engine, const std::string& tag) {
+    for (Scene* scene : engine.loadedScenes())
         for (const auto& object : scene->objects())
             if (object->activeInHierarchy() && object->CompareTag(tag) &&
                 !object->destroyRequested())

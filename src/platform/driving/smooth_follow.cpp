@@ -14,7 +14,7 @@ void SmoothFollow::OnEnable() {
 }
 
 void SmoothFollow::LateUpdate() {
-    if (!target) target = driving::FindActiveWithTag("Player");
+    if (!target) target = driving::FindActiveWithTag(engine(), "Player");
     GameObject* followed = target.get();
     if (!followed) return;
     Transform& self = transform();

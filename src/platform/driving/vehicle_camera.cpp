@@ -29,7 +29,7 @@ float EaseAngle(float from, float to, float t) {
 }  // namespace
 
 void VehicleCamera::LateUpdate() {
-    if (!target) target = driving::FindActiveWithTag("Player");
+    if (!target) target = driving::FindActiveWithTag(engine(), "Player");
     GameObject* followed = target.get();
     if (!followed) return;
     const float dt = Time::deltaTime();

@@ -128,7 +128,7 @@ void VehicleController::ReadInputs() {
 void VehicleController::ApplyFinishRequest() {
     if (!finishRequest) return;
     finishRequest = false;
-    driving::FindComponentWhere<VehicleController>([](VehicleController& car) {
+    driving::FindComponentWhere<VehicleController>(engine(), [](VehicleController& car) {
         if (car.isActiveAndEnabled()) {
             car.controlTaken = true;
             car.ReadInputs();
@@ -140,8 +140,9 @@ void VehicleController::ApplyFinishRequest() {
 VehicleCamera* VehicleController::ChaseCamera() const {
     if (VehicleCamera* c = camera.get()) return c;
     const GameObject* self = &gameObject();
-    return driving::FindComponentWhere<VehicleCamera>(
-        [self](VehicleCamera& c) { return c.isActiveAndEnabled() && c.target.get() == self; });
+    return driving::FindComponentWhere<VehicleCamera>(engine(), [self](VehicleCamera& c) {
+        return c.isActiveAndEnabled() && c.target.get() == self;
+    });
 }
 
 // The camera-reverse request pulls the chase camera in at a steady rate, and is done once

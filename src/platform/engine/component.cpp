@@ -48,23 +48,23 @@ void Component::RunStart() {
 }
 
 void Component::StartSequence(Sequence sequence) {
-    owner_->scene().engine().StartSequence(*this, std::move(sequence));
+    engine().StartSequence(*this, std::move(sequence));
 }
 void Component::StopAllSequences() {
-    owner_->scene().engine().StopSequences(*this);
+    engine().StopSequences(*this);
 }
 
 void Component::Invoke(const std::string& operation, float delaySeconds) {
-    owner_->scene().engine().Invoke(*this, operation, delaySeconds);
+    engine().Invoke(*this, operation, delaySeconds);
 }
 bool Component::IsInvoking(const std::string& operation) const {
-    return owner_->scene().engine().IsInvoking(*this, operation);
+    return engine().IsInvoking(*this, operation);
 }
 void Component::CancelInvoke(const std::string& operation) {
-    owner_->scene().engine().CancelInvoke(*this, &operation);
+    engine().CancelInvoke(*this, &operation);
 }
 void Component::CancelInvoke() {
-    owner_->scene().engine().CancelInvoke(*this, nullptr);
+    engine().CancelInvoke(*this, nullptr);
 }
 
 std::string Component::TypeName() const {

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/config/settings.h"
-#include "platform/engine/engine.h"
 
 namespace engine {
 
@@ -23,8 +22,8 @@ const std::vector<QualityLevel>& BuiltInLevels() {
     return levels;
 }
 
-void Report(const std::string& what) {
-    if (Engine* e = Engine::TryCurrent()) e->log().Error("quality: " + what);
+void Report(const Settings& settings, const std::string& what) {
+    if (Log* log = settings.log()) log->Error("quality: " + what);
 }
 
 std::optional<QualityLevel> ReadLevel(const nlohmann::json& entry, const QualityLevel& fallback,
@@ -71,7 +70,8 @@ std::vector<QualityLevel> ReadQualityLevels(const Settings& settings) {
         return BuiltInLevels();
     const nlohmann::json& list = (*block)["levels"];
     if (!list.is_array() || list.empty()) {
-        Report("setting /quality/levels must be a list of levels; the built-in ones are used");
+        Report(settings,
+               "setting /quality/levels must be a list of levels; the built-in ones are used");
         return BuiltInLevels();
     }
     std::vector<QualityLevel> levels;
@@ -81,7 +81,8 @@ std::vector<QualityLevel> ReadQualityLevels(const Settings& settings) {
         if (std::optional<QualityLevel> level = ReadLevel(list[i], fallback, why)) {
             levels.push_back(*level);
         } else {
-            Report("level " + std::to_string(i) + " " + why + "; the built-in level is used");
+            Report(settings,
+                   "level " + std::to_string(i) + " " + why + "; the built-in level is used");
             levels.push_back(fallback);
         }
     }
@@ -100,8 +101,9 @@ std::optional<int> ReadPinnedQuality(const Settings& settings, int levelCount) {
     if (it == block->end() || it->is_null()) return std::nullopt;
     if (!it->is_number_integer() || it->get<long long>() < 0 ||
         it->get<long long>() >= levelCount) {
-        Report("setting /quality/level must be null or a level from 0 to " +
-               std::to_string(levelCount - 1) + ", found " + it->dump() + "; it is ignored");
+        Report(settings, "setting /quality/level must be null or a level from 0 to " +
+                             std::to_string(levelCount - 1) + ", found " + it->dump() +
+                             "; it is ignored");
         return std::nullopt;
     }
     return it->get<int>();

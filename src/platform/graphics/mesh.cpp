@@ -92,8 +92,7 @@ Mesh Sphere(int rings = 6, int segments = 10) {
     return m;
 }
 
-std::shared_ptr<const Mesh> FromFile(const std::string& path) {
-    Engine* engine = Engine::TryCurrent();
+std::shared_ptr<const Mesh> FromFile(const std::string& path, Engine* engine) {
     AssetSystem* assets = engine ? engine->service<AssetSystem>() : nullptr;
     if (!assets) throw DataError(path + ": no asset streaming to read the mesh with");
     nlohmann::json j;
@@ -155,6 +154,14 @@ const bool kMeshCacheRestored = ClassWideState::Add("MeshLibrary cache", [] {
 }  // namespace
 
 std::shared_ptr<const Mesh> MeshLibrary::Get(const std::string& name) {
+    return Read(name, Engine::TryCurrent());
+}
+
+std::shared_ptr<const Mesh> MeshLibrary::Get(const std::string& name, Engine& engine) {
+    return Read(name, &engine);
+}
+
+std::shared_ptr<const Mesh> MeshLibrary::Read(const std::string& name, Engine* engine) {
     std::mutex& mutex = Cache().mutex;
     auto& cache = Cache().meshes;
     {
@@ -173,7 +180,7 @@ std::shared_ptr<const Mesh> MeshLibrary::Get(const std::string& name) {
     else if (name == "sphere")
         mesh = std::make_shared<Mesh>(Sphere());
     else
-        mesh = FromFile(name);
+        mesh = FromFile(name, engine);
     std::lock_guard lock(mutex);
     cache.emplace(name, mesh);
     return mesh;

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Engine;
+
 // Triangle geometry shared by the renderer and the physics colliders.
 struct Mesh {
     std::vector<Vec3> vertices;
@@ -25,8 +27,15 @@ struct Mesh {
 class MeshLibrary {
   public:
     // Throws DataError when a file is missing or malformed.
+    // Mesh files are read through `engine`'s asset streaming; shapes seen once are kept for
+    // the process (mesh data does not change while the game runs).
+    static std::shared_ptr<const Mesh> Get(const std::string& name, Engine& engine);
+    // The same through the running engine, for the game and tools that have no engine at hand.
     static std::shared_ptr<const Mesh> Get(const std::string& name);
     static bool IsPrimitive(const std::string& name);
+
+  private:
+    static std::shared_ptr<const Mesh> Read(const std::string& name, Engine* engine);
 };
 
 }  // namespace engine

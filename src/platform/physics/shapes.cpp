@@ -30,7 +30,7 @@ BuiltShape BuildMesh(const Collider& collider, const ShapeSpec& shapeData, const
     const std::string name = MeshName(collider, shapeData);
     std::shared_ptr<const Mesh> mesh;
     try {
-        mesh = MeshLibrary::Get(name);
+        mesh = MeshLibrary::Get(name, collider.engine());
     } catch (const DataError& e) {
         throw DataError("mesh '" + name + "': " + e.what());
     }

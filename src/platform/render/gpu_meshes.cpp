@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "platform/engine/engine.h"
 #include "platform/graphics/mesh.h"
 
 namespace engine {
@@ -119,13 +119,13 @@ void GpuMesh::BindWithInstances(GLuint buffer, std::size_t offset) const {
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
 }
 
-const GpuMesh* GpuMeshCache::Get(const std::string& name, Log& log) {
+const GpuMesh* GpuMeshCache::Get(const std::string& name, Engine& engine) {
     if (auto it = meshes_.find(name); it != meshes_.end()) return it->second.get();
     std::unique_ptr<GpuMesh> uploaded;
     try {
-        uploaded = std::make_unique<GpuMesh>(*MeshLibrary::Get(name));
+        uploaded = std::make_unique<GpuMesh>(*MeshLibrary::Get(name, engine));
     } catch (const std::exception& e) {
-        log.Error("Renderer: mesh '" + name + "' cannot be drawn: " + e.what());
+        engine.log().Error("Renderer: mesh '" + name + "' cannot be drawn: " + e.what());
     }
     if (uploaded && uploaded->indexCount() == 0) uploaded.reset();
     return meshes_.emplace(name, std::move(uploaded)).first->second.get();

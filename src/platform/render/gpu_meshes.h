@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class Log;
+class Engine;
 struct Mesh;
 
 // What each drawn copy of a mesh carries, in the renderer's per-frame instance buffer.
@@ -54,7 +54,7 @@ class GpuMesh {
 // engine log and then left out of every frame.
 class GpuMeshCache {
   public:
-    const GpuMesh* Get(const std::string& name, Log& log);
+    const GpuMesh* Get(const std::string& name, Engine& engine);
     std::size_t size() const { return meshes_.size(); }
 
   private:

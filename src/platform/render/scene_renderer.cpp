@@ -291,7 +291,7 @@ void SceneRenderer::Impl::Collect(Engine& engine, const glm::mat4& vp, const Vec
             if (!renderer || !renderer->enabled()) continue;
             const MeshFilter* filter = object->GetComponent<MeshFilter>();
             if (!filter) continue;
-            const GpuMesh* mesh = meshes.Get(filter->mesh, engine.log());
+            const GpuMesh* mesh = meshes.Get(filter->mesh, engine);
             if (!mesh) continue;
 
             const glm::mat4& model = object->transform().localToWorld();

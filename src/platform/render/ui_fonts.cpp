@@ -61,7 +61,7 @@ std::string ReadFont(const std::filesystem::path& file, std::vector<unsigned cha
 
 }  // namespace
 
-UiFonts::UiFonts(const std::filesystem::path& file) {
+UiFonts::UiFonts(const std::filesystem::path& file, Log* log) {
     if (!ImGui::GetCurrentContext()) throw std::logic_error("UI fonts need an ImGui context");
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas& atlas = *io.Fonts;
@@ -82,9 +82,11 @@ UiFonts::UiFonts(const std::filesystem::path& file) {
         }
     } else {
         faces_.push_back(atlas.Fonts[0]);
-        if (Engine* engine = Engine::TryCurrent())
-            engine->log().Error("UI font '" + file.string() + "': " + error_ +
-                                "; the panels use ImGui's own font");
+        if (!log)
+            if (Engine* engine = Engine::TryCurrent()) log = &engine->log();
+        if (log)
+            log->Error("UI font '" + file.string() + "': " + error_ +
+                       "; the panels use ImGui's own font");
     }
 
     // Added after the renderer uploaded the atlas: upload it again with the new faces.

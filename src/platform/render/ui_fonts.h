@@ -8,6 +8,8 @@ struct ImFont;
 
 namespace engine {
 
+class Log;
+
 // The panels' typeface in the current ImGui context's font atlas, baked at a few pixel sizes.
 // Text of any size is drawn from the smallest bake at least that large, so big titles stay
 // sharp and small labels do not shimmer.
@@ -19,8 +21,8 @@ class UiFonts {
 
     // Adds the faces to the current ImGui context's atlas (throws std::logic_error without a
     // context). A file that is missing, unreadable or not a font leaves ImGui's own font in
-    // use; why is in error() and in the engine log when an engine is running.
-    explicit UiFonts(const std::filesystem::path& file = kDefaultFile);
+    // use; why is in error() and in `log` (by default the running engine's, if one runs).
+    explicit UiFonts(const std::filesystem::path& file = kDefaultFile, Log* log = nullptr);
 
     ImFont* ForPixelSize(float pixels) const;
     bool fallback() const { return !error_.empty(); }

@@ -348,7 +348,7 @@ void DrawFocusRing(ImDrawList& list, std::pair<ImVec2, ImVec2> box, Vec2 toImGui
 
 }  // namespace
 
-UiRenderer::UiRenderer(const std::filesystem::path& fontFile) : fonts_(fontFile) {}
+UiRenderer::UiRenderer(const std::filesystem::path& fontFile, Log* log) : fonts_(fontFile, log) {}
 
 UiRenderer::~UiRenderer() = default;
 

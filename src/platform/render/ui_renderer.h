@@ -22,7 +22,8 @@ class UiRenderer {
     // Loads the panels' fonts into the current ImGui context: create it after the ImGuiLayer
     // and, to spare a second atlas upload, before that layer's first frame. Destroy it while
     // the window's GL context still exists (it owns the sprite textures).
-    explicit UiRenderer(const std::filesystem::path& fontFile = UiFonts::kDefaultFile);
+    explicit UiRenderer(const std::filesystem::path& fontFile = UiFonts::kDefaultFile,
+                        Log* log = nullptr);
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;

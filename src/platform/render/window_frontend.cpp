@@ -45,7 +45,7 @@ WindowFrontend::WindowFrontend(Engine& engine, const Options& options)
     scene_ = std::make_unique<SceneRenderer>();
     target_ = std::make_unique<SceneTarget>();
     qualityLevels_ = ReadQualityLevels(engine.settings());
-    ui_ = std::make_unique<UiRenderer>();
+    ui_ = std::make_unique<UiRenderer>(UiFonts::kDefaultFile, &engine.log());
     pointer_ = std::make_unique<UiPointer>();
     input_ = std::make_unique<WindowInput>(engine, *window_, *pointer_);
     overlay_ = std::make_unique<FrameOverlay>();

@@ -16,7 +16,7 @@ void Animator::Describe(TypeInfo<Animator>& t) {
 
 namespace {
 void ReportUnknown(const Component& self, const std::string& name) {
-    self.gameObject().scene().engine().log().Error("Parameter '" + name + "' does not exist.");
+    self.engine().log().Error("Parameter '" + name + "' does not exist.");
 }
 }  // namespace
 
@@ -37,7 +37,7 @@ const bool* Animator::Find(const std::map<std::string, bool>& kind, const std::s
 void Animator::Change(bool& slot, const std::string& name, bool value) {
     if (slot == value) return;
     slot = value;
-    TraceBus& trace = gameObject().scene().engine().trace();
+    TraceBus& trace = engine().trace();
     if (trace.active())
         trace.Emit("animator",
                    {{"object", gameObject().Path()}, {"parameter", name}, {"value", value}});

@@ -110,7 +110,7 @@ std::string RunBinding(Engine& engine, const ButtonBinding& binding) {
 
 void RunBindings(Component& owner, const std::string& kind, const std::string& event,
                  std::vector<ButtonBinding> bindings) {
-    Engine& engine = owner.gameObject().scene().engine();
+    Engine& engine = owner.engine();
     const std::string path = owner.gameObject().Path();
     const Ref<Component> self(&owner);
     for (size_t i = 0; i < bindings.size(); ++i) {
