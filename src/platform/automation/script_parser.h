@@ -14,8 +14,10 @@ struct ScriptCommandRow;
 
 // Which command a line is. What a command does lives in its row of the command table
 // (script_commands.cpp); the kind is only for code that asks about a script from outside, as
-// the headless run does to know whether a script takes pictures.
+// the headless run does to know whether a script takes pictures. A new command that nothing
+// outside its row tells apart needs no kind of its own: its row says Other.
 enum class CommandKind {
+    Other,
     Dt,
     Frames,
     Wait,
