@@ -350,6 +350,16 @@ const ScriptCommandRow kCommands[] = {
          if (!NearlyEqual(volume, c.number))
              FailCommand("volume " + FormatNumber(c.number), "volume " + FormatNumber(volume));
      }},
+    {"expect quality", "expect quality N",
+     "the graphics quality level in force (pinned, or the game's own choice)", CommandKind::Other,
+     [](Operands& o, Command& c) { c.number = o.NonNegative("a quality level"); },
+     [](Stage& s, const Command& c) {
+         const int level = s.engine().device().qualityLevel();
+         if (level != c.number)
+             FailCommand("quality level " + FormatNumber(c.number),
+                         "quality level " + std::to_string(level) +
+                             (s.engine().device().qualityPinned() ? " (pinned)" : ""));
+     }},
     {"expect scene", "expect scene NAME", "the active scene", CommandKind::ExpectScene,
      [](Operands& o, Command& c) { c.name = o.Name("a scene name"); },
      [](Stage& s, const Command& c) {

@@ -40,6 +40,7 @@ const std::map<std::string, std::string> kSampleLines = {
     {"expect value", "expect value Nope.total = 1"},
     {"expect timescale", "expect timescale 1"},
     {"expect volume", "expect volume 1"},
+    {"expect quality", "expect quality 2"},
     {"expect scene", "expect scene t"},
     {"expect event", "expect event level_start"},
     {"expect log", "expect log \"never\""},
