@@ -232,17 +232,4 @@ void Engine::UnloadScene(Scene& scene) {
     for (auto& o : scene.objects_) o->ReleaseHandles();
 }
 
-// ---------------------------------------------------------------- game-facing scene loading
-
-void SceneManager::LoadScene(const std::string& name) {
-    Engine::Current().RequestSceneLoad(name);
-}
-void SceneManager::LoadScene(int buildIndex) {
-    Engine::Current().RequestSceneLoad(buildIndex);
-}
-std::string SceneManager::ActiveSceneName() {
-    Scene* scene = Engine::Current().activeScene();
-    return scene ? scene->name() : std::string();
-}
-
 }  // namespace engine

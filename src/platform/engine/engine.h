@@ -219,11 +219,4 @@ class Engine {
     static Engine* current_;
 };
 
-// Game-facing scene loading, as the game writes it.
-struct SceneManager {
-    static void LoadScene(const std::string& name);
-    static void LoadScene(int buildIndex);
-    static std::string ActiveSceneName();
-};
-
 }  // namespace engine

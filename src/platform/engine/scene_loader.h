@@ -73,4 +73,11 @@ class SceneLoader {
     std::uint64_t generation_ = 0;
 };
 
+// Game-facing scene loading, as the game writes it.
+struct SceneManager {
+    static void LoadScene(const std::string& name);
+    static void LoadScene(int buildIndex);
+    static std::string ActiveSceneName();
+};
+
 }  // namespace engine
