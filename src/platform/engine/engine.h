@@ -74,13 +74,9 @@ class Engine {
     // Services, one per type.
     template <class S, class... Args>
     S& AddService(Args&&... args) {
-        auto service = std::make_unique<S>(std::forward<Args>(args)...);
-        S& ref = *service;
-        services_.push_back(std::move(service));
-        serviceIndex_[typeid(S)] = &ref;
-        return ref;
+        return AdoptService(std::make_unique<S>(std::forward<Args>(args)...));
     }
-    // Takes a service made elsewhere (one with a factory of its own).
+    // Takes a service made elsewhere (one with a factory of its own, as the store has).
     template <class S>
     S& AdoptService(std::unique_ptr<S> service) {
         S& ref = *service;

@@ -24,11 +24,9 @@ template <class T, class Enable = void>
 struct FieldCodec;
 
 namespace detail {
+
 template <class>
 inline constexpr bool kAlwaysFalse = false;
-}  // namespace detail
-
-namespace detail {
 
 template <class T, class M, class C>
 class MemberField final : public FieldInfo {
