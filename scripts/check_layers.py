@@ -12,11 +12,13 @@ import sys
 # The folders a folder of src/platform/ may include besides itself. Folders not listed here
 # have no rule of their own beyond the engine layer's.
 STANDS_ON = {
-    "handles": set(),
-    "reflection": {"handles"},
+    "base": set(),
+    "reflection": {"base"},
+    "config": {"base", "reflection"},
+    "store": {"base", "reflection"},
     # The engine makes its settings and its progress store (services) from its options.
-    "engine": {"handles", "reflection", "config", "store"},
-    "physics": {"handles", "reflection", "engine", "config", "assets", "graphics"},
+    "engine": {"base", "reflection", "config", "store"},
+    "physics": {"base", "reflection", "engine", "config", "assets", "graphics"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

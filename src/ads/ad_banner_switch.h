@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/audio/audio_source.h"
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 
 // The action of the game's link buttons (other games, store pages): online the link opens
 // outside the game, offline a connection-failed panel shows for three seconds.

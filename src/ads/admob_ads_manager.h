@@ -11,8 +11,8 @@
 
 #include "ads/consent_flow.h"
 #include "ads/mediation_handler.h"
+#include "platform/base/ref.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 #include "platform/sdk/consent_sdk.h"
 #include "platform/sdk/mobile_ads_banner.h"
 #include "platform/sdk/mobile_ads_event.h"

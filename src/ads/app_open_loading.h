@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/image.h"
 
 // A full-screen waiting overlay that gives a loaded app-open ad a moment to come up: its bar

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
-#include "platform/handles/ref.h"
 #include "platform/sdk/consent_sdk.h"
 
 // The steps of asking for the player's consent, shared by the start screen's script and the ad

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 
 // The first scene's controller. On the very first run the privacy panel waits for the player to
 // agree; once agreed (now or on an earlier run) the splash plays and the menu, the scene at

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/assets/registry.h"
+#include "platform/base/ref.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 
 // One showroom slot: the car's display name and the car object shown for it (filled in when the
 // garage has streamed its cars).

@@ -5,11 +5,11 @@
 
 #include "garage/vehicle_setting.h"
 #include "platform/assets/asset_reference.h"
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
 #include "platform/engine/task.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

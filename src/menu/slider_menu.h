@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/scrollbar.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scrollbar.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 #include "rewards/daily_reward_data.h"
 
 // The seven-day reward calendar on the menu's daily reward panel: whether today's reward is

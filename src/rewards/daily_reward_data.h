@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "platform/assets/registry.h"
+#include "platform/base/ref.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 
 // The calendar panel's per-day objects: the mark on each day already claimed this cycle and the
 // highlight on the day that can be claimed now.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

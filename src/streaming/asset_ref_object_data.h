@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/assets/asset_reference.h"
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 #include "streaming/load_asset_at_position.h"
 
 // The scene's environment references and the placement entries that registered themselves.

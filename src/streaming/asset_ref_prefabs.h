@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/assets/asset_reference.h"
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
-#include "platform/handles/ref.h"
 
 // The scene's named asset references for environments, levels and army cars, set in the
 // editor. One per scene; `instance` is the one registered last.

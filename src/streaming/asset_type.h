@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/assets/registry.h"
+#include "platform/base/ref.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 
 // Which streamed asset a placement means. Scene data stores the number, so the order is fixed
 // for good: 16 was named Lvl21 long ago and there is no Lvl11 here.

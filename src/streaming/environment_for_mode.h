@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 
 // Each mode streams its own environment around the level: the gameplay scene holds one
 // streaming controller per mode, all inactive, and this switches on the one of the stored mode

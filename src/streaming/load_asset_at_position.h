@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/assets/asset_reference.h"
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 #include "streaming/asset_type.h"
 
 // A placement entry: what goes where, and the streaming step after which it is re-armed. It

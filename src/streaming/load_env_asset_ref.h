@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/assets/asset_reference.h"
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
-#include "platform/handles/ref.h"
 #include "streaming/asset_ref_prefabs.h"
 #include "streaming/load_asset_at_position.h"
 

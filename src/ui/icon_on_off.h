@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 
 // Swaps icons with its panel: while the panel shows, On is shown and Off hidden; when it goes
 // away, NewOn is shown and NewOff hidden. Either half can be switched off.

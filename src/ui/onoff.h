@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
-#include "platform/handles/ref.h"
 
 // A chaser light over two rows of objects: ObjsOn[i] is the lit look of light i, ObjsOff[i]
 // its dark look. Two fronts `half` lights apart sweep along the rows turning them on, then two

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/sequence.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/rect_transform.h"
 
 // The edge a panel arrives from. Scene data gives it as a number; a number outside these is

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/image.h"
 
 // A bar that fills at a steady rate and starts over once full.

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "platform/base/log.h"
 #include "platform/store/progress_store.h"
 
 namespace {

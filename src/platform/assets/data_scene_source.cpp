@@ -1,8 +1,8 @@
 #include "platform/assets/data_scene_source.h"
 
-#include "platform/assets/json_text.h"
 #include "platform/assets/prefab_builder.h"
 #include "platform/assets/registry.h"
+#include "platform/reflection/json_text.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/assets/json_text.h"
 #include "platform/assets/registry.h"
 #include "platform/reflection/json_number.h"
+#include "platform/reflection/json_text.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 
 #include "platform/audio/sound_mixer.h"
-#include "platform/engine/log.h"
+#include "platform/base/log.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/assets/json_text.h"
 #include "platform/reflection/data_error.h"
+#include "platform/reflection/json_text.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/engine/engine_service.h"
-#include "platform/engine/log.h"
+#include "platform/base/engine_service.h"
+#include "platform/base/log.h"
 #include "platform/reflection/json_number.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
-#include "platform/handles/ref.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/ref.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
-#include "platform/handles/ref.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/ref.h"
 #include "platform/engine/math.h"
-#include "platform/handles/ref.h"
 
 namespace engine {
 

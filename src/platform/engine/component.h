@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/handles/ref.h"
+#include "platform/base/ref.h"
 
 namespace engine {
 

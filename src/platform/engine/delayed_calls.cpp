@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/log.h"
 #include "platform/engine/component.h"
-#include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/reflection/type_registry.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/ref.h"
+#include "platform/base/ref.h"
 
 namespace engine {
 

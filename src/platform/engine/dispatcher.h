@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/handles/ref.h"
+#include "platform/base/ref.h"
 
 namespace engine {
 

@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/engine_service.h"
+#include "platform/base/log.h"
 #include "platform/engine/component_hooks.h"
 #include "platform/engine/delayed_calls.h"
 #include "platform/engine/device.h"
 #include "platform/engine/dispatcher.h"
-#include "platform/engine/engine_service.h"
 #include "platform/engine/input.h"
-#include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_loader.h"

@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/ref.h"
 #include "platform/engine/transform.h"
-#include "platform/handles/ref.h"
 
 namespace engine {
 

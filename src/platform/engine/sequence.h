@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/handles/ref.h"
+#include "platform/base/ref.h"
 
 namespace engine {
 

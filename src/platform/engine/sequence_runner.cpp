@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/base/log.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
 #include "platform/engine/time.h"
 
 namespace engine {

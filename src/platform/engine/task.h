@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/handles/ref.h"
+#include "platform/base/ref.h"
 
 namespace engine {
 

@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "platform/assets/asset_system.h"
-#include "platform/assets/json_text.h"
 #include "platform/assets/registry.h"
 #include "platform/reflection/class_state.h"
 #include "platform/reflection/json_number.h"
+#include "platform/reflection/json_text.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/base/log.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
 #include "platform/physics/world_impl.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "platform/assets/json_text.h"
 #include "platform/engine/engine.h"
+#include "platform/reflection/json_text.h"
 #include "platform/render/scene_assets.h"
 #include "platform/render/shader_program.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/ref.h"
 #include "platform/engine/math.h"
-#include "platform/handles/ref.h"
 
 namespace engine {
 

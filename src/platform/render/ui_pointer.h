@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/base/ref.h"
 #include "platform/engine/math.h"
-#include "platform/handles/ref.h"
 #include "platform/render/ui_focus.h"
 
 namespace engine {

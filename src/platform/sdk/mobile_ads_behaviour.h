@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/base/log.h"
 #include "platform/config/settings.h"
-#include "platform/engine/log.h"
 #include "platform/sdk/mobile_ads_types.h"
 
 namespace engine {

@@ -8,8 +8,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/engine/engine_service.h"
-#include "platform/engine/log.h"
+#include "platform/base/engine_service.h"
+#include "platform/base/log.h"
 #include "platform/store/store_failure.h"
 #include "platform/store/store_value.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/assets/registry.h"
+#include "platform/base/ref.h"
 #include "platform/engine/game_object.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_event.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/assets/registry.h"
+#include "platform/base/ref.h"
 #include "platform/engine/math.h"
-#include "platform/handles/ref.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event.h"
 

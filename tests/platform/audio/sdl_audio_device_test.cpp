@@ -11,8 +11,8 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_audio_device.h"
 #include "platform/audio/sound_service.h"
+#include "platform/base/log.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log.h"
 
 namespace engine::audiotest {
 namespace {

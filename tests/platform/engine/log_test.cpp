@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/engine/log.h"
+#include "platform/base/log.h"
 
 namespace engine {
 namespace {

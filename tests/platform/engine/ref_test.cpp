@@ -1,4 +1,4 @@
-#include "platform/handles/ref.h"
+#include "platform/base/ref.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/log.h"
+#include "platform/base/log.h"
 #include "platform/store/progress_store.h"
 
 namespace engine::testing_store {

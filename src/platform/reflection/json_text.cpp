@@ -1,8 +1,8 @@
-#include "platform/assets/json_text.h"
+#include "platform/reflection/json_text.h"
 
 #include <string>
 
-#include "platform/assets/registry.h"
+#include "platform/reflection/data_error.h"
 
 namespace engine {
 
