@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -9,7 +10,7 @@ namespace engine {
 // Lengths reach the engine as floats from game code (0.1f is a hair above 0.1) and frame times
 // add up in double, so a wait or delay may end this much early. It is far below any frame.
 inline double ClockSlack(double length) {
-    return 1e-9 + (length < 0 ? -length : length) * 1e-6;
+    return 1e-9 + std::abs(length) * 1e-6;
 }
 
 // The engine's clocks, driven by the frame loop: real time advances by each frame's real

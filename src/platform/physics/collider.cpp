@@ -67,7 +67,7 @@ ShapeSpec MeshCollider::shape() const {
 }
 
 // Each compares what its shape() would set and the defaults shape() leaves, so that HasShape
-// agrees with shape() == spec.
+// agrees with shape() == wanted.
 namespace {
 const ShapeSpec kUnset;
 }  // namespace

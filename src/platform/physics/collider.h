@@ -73,8 +73,8 @@ class Collider : public Component {
     Rigidbody* attachedRigidbody() const;
 
     virtual ShapeSpec shape() const = 0;
-    // shape() == spec, without building one: the physics asks every step.
-    virtual bool HasShape(const ShapeSpec& spec) const = 0;
+    // shape() == wanted, without building one: the physics asks every step.
+    virtual bool HasShape(const ShapeSpec& wanted) const = 0;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -95,14 +95,14 @@ class BoxCollider : public Collider {
   public:
     ColliderSetting<Vec3> size{*this, Vec3(1.0f)};
     ShapeSpec shape() const override;
-    bool HasShape(const ShapeSpec& spec) const override;
+    bool HasShape(const ShapeSpec& wanted) const override;
 };
 
 class SphereCollider : public Collider {
   public:
     ColliderSetting<float> radius{*this, 0.5f};
     ShapeSpec shape() const override;
-    bool HasShape(const ShapeSpec& spec) const override;
+    bool HasShape(const ShapeSpec& wanted) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -111,7 +111,7 @@ class CapsuleCollider : public Collider {
     ColliderSetting<float> height{*this, 2.0f};  // end to end, along `direction`
     ColliderSetting<int> direction{*this, 1};    // 0 X, 1 Y, 2 Z
     ShapeSpec shape() const override;
-    bool HasShape(const ShapeSpec& spec) const override;
+    bool HasShape(const ShapeSpec& wanted) const override;
 };
 
 // Triangles from the MeshLibrary. `convex` builds a convex hull (needed on dynamic bodies; a
@@ -122,7 +122,7 @@ class MeshCollider : public Collider {
     ColliderSetting<std::string> mesh{*this, {}};  // empty: the MeshFilter on the same object
     ColliderSetting<bool> convex{*this, false};
     ShapeSpec shape() const override;
-    bool HasShape(const ShapeSpec& spec) const override;
+    bool HasShape(const ShapeSpec& wanted) const override;
 };
 
 }  // namespace engine
